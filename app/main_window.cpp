@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "device/command_channel.h"
-#include "devices/device_factory.h"
 #include "devices/mouse_device.h"
 #include "lighting/panel/light_panel_controls.h"
+#include "pages/key_panels.h"
+#include "pages/mouse_page.h"
 #include "platform/log/logger.h"
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
@@ -25,6 +26,8 @@ using device::InterfaceRole;
 
 constexpr int kTimerDisplay = 1011;
 constexpr int kTimerProfileSelect = 1055;
+// Clears the status line.
+constexpr int kTimerStatus = 1080;
 
 // Panel elements of a device page and the skin files their content comes from.
 constexpr std::pair<const char*, const char*> kPanelSkins[] = {
@@ -64,20 +67,15 @@ int familyListOf(DeviceFamily family) {
     return -1;
 }
 
-bool isMouseOrKeyboard(DeviceKind kind) {
-    auto f = device::familyOf(kind);
-    return f == DeviceFamily::Mouse || f == DeviceFamily::Keyboard;
-}
-
-bool isWiredKind(DeviceKind kind) { return kind == DeviceKind::Keyboard || kind == DeviceKind::Mouse; }
-
 }  // namespace
 
 CMainWnd::CMainWnd(Context context, ui::Control* root)
     : context_(std::move(context)),
       root_(root),
+      executor_(context_.services.dispatcher),
       lightOwner_(lightFamilies_, [this](int w, int l) { context_.bus.broadcastLightOwner(w, l); }),
-      gameEvents_(context_.services.dispatcher, root, [this] { return lightScreen(); }) {
+      gameEvents_(context_.services.dispatcher, root, [this] { return lightScreen(); }, lightFamilies_) {
+    session_ = std::make_unique<session::Session>(*this, executor_, *this, context_.makeDevice);
     lightOwner_.setStatusControl(root);
     if (root != nullptr) {
         root->setTimerHandler([this](const ui::Notification& n) {
@@ -85,7 +83,9 @@ CMainWnd::CMainWnd(Context context, ui::Control* root)
             if (n.wParam == kTimerDisplay) {
                 applyDisplayScale();
             } else if (n.wParam == kTimerProfileSelect) {
-                if (Tab* tab = currentTab()) applyProfileSelection(*tab);
+                if (Tab* tab = currentTab()) applyProfileSelection(tab->device);
+            } else if (n.wParam == kTimerStatus) {
+                clearStatus();
             } else if (n.wParam == lighting::panel::kGameEventTimer) {
                 gameEvents_.OnTimer(lighting::panel::kGameEventTimer, currentDevice());
             }
@@ -114,7 +114,9 @@ void CMainWnd::declareControls(ui::RequiredControls& required) {
                                  {"setbtn", K::Button},
                                  {"control_light_status", K::Button},
                                  {"device_select_prev", K::Button},
-                                 {"device_select_next", K::Button}});
+                                 {"device_select_next", K::Button},
+                                 {"footer_text", K::Label},
+                                 {"status_text", K::Label}});
     required.require("XML\\CustomControlXML\\DeviceOption.xml",
                      {{"device_select", K::Option}, {"tab_header_device", K::Label}});
     required.require(kPowerPanelSkin, {{"device_power_Layout", K::Container},
@@ -149,27 +151,13 @@ void CMainWnd::windowInit() {
         [this](bool sleeping) { setAwake(!sleeping); },
     });
 
-    slots_ = device::makeSlotList();
-
-    // The mouse and keyboard pages exist before their devices are found.
-    for (int t = 0; t < 2; ++t) {
-        const auto& key = device::deviceTabTemplates()[static_cast<size_t>(t)];
-        int row = device::findRow(static_cast<uint16_t>(key.vendorId), static_cast<uint16_t>(key.productId),
-                                  static_cast<DeviceKind>(key.kind), InterfaceRole::Command);
-        if (row >= 0) {
-            createPage(t, device::supportedDevices()[static_cast<size_t>(row)]);
-        }
-    }
+    createPagesInAdvance();
 
     screen_ = context_.shell.primaryScreen();
     context_.shell.hide();  // shown after the device watch's first scan
     updateNoDevicePanel();
 
-    watch_ = std::make_unique<DeviceWatch>(
-        context_.backend, slots_, context_.services.dispatcher,
-        DeviceWatch::Handlers{[this](size_t s) { onDeviceFound(s); }, [this](size_t s) { onDeviceLost(s); },
-                              [this] { onInstanceMessage(0, 0); }});
-    startThread(0, [this](std::stop_token stop) { watch_->run(stop); });
+    startThread(0, [this](std::stop_token stop) { session_->watch(stop); });
     startThread(8, [this](std::stop_token stop) { lighting::panel::LightSyncThread(stop, lightSync_); });
 
     if (root != nullptr) {
@@ -214,370 +202,147 @@ void CMainWnd::shutdown() {
             slot.thread.detach();
         }
     }
-    for (auto& list : families_) {
-        for (auto& device : list) {
-            device->channel().closeAll();
-        }
-    }
+    session_->shutdown();
     // The tabs own timers on controls of the window; they go first.
     tabs_.clear();
 }
 
 // ---------------------------------------------------------------------------
-// Devices found and lost
+// Devices found and lost: the session decides; the window keeps the pages and tabs.
 
-bool CMainWnd::pageExists(size_t slot) const {
-    if (slot >= slots_.size()) {
-        return false;
-    }
-    for (const auto& tab : tabs_) {
-        if (tab->device != nullptr && tab->device->supportedDevice() == slots_[slot]) {
-            return true;
+void CMainWnd::onDeviceFound(size_t slot) { session_->onDeviceFound(slot); }
+
+void CMainWnd::onDeviceLost(size_t slot) { session_->onDeviceLost(slot); }
+
+std::vector<devices::CKorvaneUSBDevice*> CMainWnd::allDevices() const { return session_->allDevices(); }
+
+int CMainWnd::deviceCount() const { return static_cast<int>(session_->allDevices().size()); }
+
+// The mouse and keyboard pages exist before their devices are found.
+void CMainWnd::createPagesInAdvance() {
+    for (int t = 0; t < 2; ++t) {
+        const auto& key = device::deviceTabTemplates()[static_cast<size_t>(t)];
+        int row = device::findRow(static_cast<uint16_t>(key.vendorId), static_cast<uint16_t>(key.productId),
+                                  static_cast<DeviceKind>(key.kind), InterfaceRole::Command);
+        if (row >= 0) {
+            session_->createDevice(t, device::supportedDevices()[static_cast<size_t>(row)]);
         }
     }
-    return false;
 }
 
-devices::CKorvaneUSBDevice* CMainWnd::findDevice(DeviceFamily family,
-                                                 const device::SupportedDevice& row) const {
-    int list = familyListOf(family);
-    if (list < 0) {
-        return nullptr;
-    }
-    for (const auto& d : families_[static_cast<size_t>(list)]) {
-        if (d->supportedDevice() == row) {
-            return d.get();
-        }
-    }
-    return nullptr;
-}
-
-// The device object of a slot: receivers are reached through their wired partner row.
-devices::CKorvaneUSBDevice* CMainWnd::deviceForSlot(size_t slot) const {
-    const auto& s = slots_[slot];
-    if (device::isReceiverKind(s.kind) && s.hasPartner && s.partnerIndex < slots_.size()) {
-        return findDevice(device::familyOf(s.kind), slots_[s.partnerIndex]);
-    }
-    return findDevice(device::familyOf(s.kind), s);
-}
-
-// The device of a consumer-control slot: the one whose row has the slot's ids and kind, or
-// whose partner row has them (a receiver's interface of a mouse or keyboard).
-devices::CKorvaneUSBDevice* CMainWnd::deviceForSecondary(size_t slot) const {
-    const auto& s = slots_[slot];
-    int list = familyListOf(device::familyOf(s.kind));
-    if (list < 0) {
-        return nullptr;
-    }
-    auto sameIds = [&](const device::SupportedDevice& row) {
-        return row.vendorId == s.vendorId && row.productId == s.productId && row.kind == s.kind;
-    };
-    for (const auto& d : families_[static_cast<size_t>(list)]) {
-        const auto& row = d->supportedDevice();
-        if (sameIds(row)) {
-            return d.get();
-        }
-        if (row.hasPartner && row.partnerIndex < device::kSupportedDeviceCount &&
-            sameIds(device::supportedDevices()[row.partnerIndex])) {
-            return d.get();
-        }
-    }
-    return nullptr;
-}
-
-std::vector<devices::CKorvaneUSBDevice*> CMainWnd::familyDevices(FamilyList list) const {
-    std::vector<devices::CKorvaneUSBDevice*> out;
-    for (const auto& d : families_[list]) {
-        out.push_back(d.get());
-    }
-    return out;
-}
-
-int CMainWnd::deviceCount() const {
-    int n = 0;
-    for (const auto& list : families_) {
-        n += static_cast<int>(list.size());
-    }
-    return n;
-}
-
-devices::CKorvaneUSBDevice* CMainWnd::createPage(int templateIndex, const device::SupportedDevice& row) {
+bool CMainWnd::deviceCreated(devices::CKorvaneUSBDevice& device, int templateIndex) {
     ui::Control* root = root_.get();
     if (root == nullptr || templateIndex < 0) {
-        return nullptr;
+        return false;
     }
     const auto& tabTemplate = device::deviceTabTemplates()[static_cast<size_t>(templateIndex)];
     const auto& pageTemplate = device::devicePageTemplates()[static_cast<size_t>(templateIndex)];
-    const DeviceFamily family = device::familyOf(row.kind);
+    const DeviceFamily family = device::familyOf(device.kind());
     const int list = familyListOf(family);
     if (list < 0) {
-        return nullptr;
+        return false;
     }
 
     auto tab = std::make_unique<Tab>();
     ui::Control* powerControl = context_.shell.buildInto(kPowerPanelSkin, root->find("device_power_switch"));
-    ui::Control* tabControl =
-        context_.shell.buildInto(tabTemplate.tabXml, root->find("device_select_layout"));
-    ui::Control* page = context_.shell.buildInto(pageTemplate.deviceXml, root->find("device_switch"));
-    if (tabControl == nullptr || page == nullptr) {
-        log::debugf("cannot build the page of the %s family", tabTemplate.familyName.c_str());
-        return nullptr;
+    ui::Control* tabControl = context_.shell.buildInto(tabTemplate.tabXml, root->find("device_select_layout"));
+    ui::Control* pageControl = context_.shell.buildInto(pageTemplate.deviceXml, root->find("device_switch"));
+    if (tabControl == nullptr || pageControl == nullptr) {
+        return false;
     }
     tabControl->setVisible(false);
-    expandPanels(page);
-    tab->power = std::make_unique<devices::CMpDevicePowerUI>(powerControl, static_cast<int>(row.kind), 0);
+    expandPanels(pageControl);
+    tab->power = std::make_unique<pages::CMpDevicePowerUI>(powerControl, static_cast<int>(device.kind()), 0);
 
-    std::unique_ptr<devices::CKorvaneUSBDevice> device =
-        context_.makeDevice ? context_.makeDevice(family, *this) : devices::makeFamilyDevice(family, *this);
-    if (!device) {
-        device = std::make_unique<devices::CKorvaneUSBDevice>(*this);
+    device.setProfileFileName(profileName_);  // replaced by the profile list's selection below
+    device.setLightingOwner(lightOwner_.lightOwner() && awake_.load());
+    device.setWindowActive(windowActive_);
+
+    std::unique_ptr<pages::DevicePage> page;
+    pages::MousePage* mousePage = nullptr;
+    if (auto* mouse = dynamic_cast<devices::CKorvaneMouseDevice*>(&device)) {
+        auto made = std::make_unique<pages::MousePage>(*this, *mouse, pageControl);
+        mousePage = made.get();
+        page = std::move(made);
+    } else {
+        page = std::make_unique<pages::DevicePage>(*this, device, pageControl);
     }
-    device->setPageXml(pageTemplate.deviceXml);
-    device->setKeyCount(pageTemplate.keyCount);
-    device->setLedCount(pageTemplate.ledCount);
-    device->setPageIndex(templateIndex);
-    device->setBatteryPanel(pageTemplate.batteryPanel != 0);
+    page->setPageXml(pageTemplate.deviceXml);
     if (family == DeviceFamily::Mouse) {
-        device->setMirrorLedIndex(pageTemplate.mirrorLedIndex);
+        page->setMirrorLedIndex(pageTemplate.mirrorLedIndex);
     }
-    device->setProfileFileName(profileName_);  // replaced by the profile list's selection below
-    device->setFamilyName(tabTemplate.familyName);
-    device->setPowerPanel(tab->power.get());
-    device->setSupportedDevice(row);
-    device->setLightListIndex(tabTemplate.typeCode);
-    device->setLightGroup(pageTemplate.lightGroup);
-    device->setLightingOwner(lightOwner_.lightOwner() && awake_.load());
-    device->setWindowActive(windowActive_);
-    device->setPage(page);
-    device->BindPage();
+    page->setPowerPanel(tab->power.get());
+    page->BindPage();
 
     ui::setText(tabControl, "tab_header_device",
                 context_.services.language.text("device_name_" + tabTemplate.familyName));
     ui::setBackgroundImage(tabControl, "device_tab_icon",
                            "file='icons/device_" + tabTemplate.familyName + ".svg'");
-    tab->option = std::make_unique<devices::CDeviceOptionUI>(tabControl, context_.services.dispatcher);
-    tab->option->setDevice(device.get());
-    tab->option->setPowerPanel(tab->power.get());
-    if (auto* mouse = dynamic_cast<devices::CKorvaneMouseDevice*>(device.get())) {
-        mouse->setDeviceTab(tab->option.get());
-        tab->keyPanels = std::make_unique<KeyPanels>(
-            *mouse, context_.services,
-            [this](const std::vector<MenuItem>& items) { return context_.shell.popupMenu(items); });
+    tab->option = std::make_unique<pages::CDeviceOptionUI>(tabControl, context_.services.dispatcher, *this);
+    tab->option->setPage(page.get());
+    page->setDeviceTab(tab->option.get());
+    if (mousePage != nullptr) {
+        mousePage->CreateKeyPanels();
     }
-    tab->device = device.get();
+    tab->device = &device;
     tab->control = tabControl;
-    tab->page = page;
+    tab->pageControl = pageControl;
     tab->powerControl = powerControl;
-    if (ui::Control* item = page->find(lighting::panel::kLightControlItem)) {
-        tab->light = std::make_unique<lighting::panel::CLightControlUI>(item, &context_.services.language);
-        device->setLightPanel(tab->light.get());
-        lighting::panel::fillLightPanel(*tab->light, *device);
-    }
     static constexpr lighting::panel::LightFamily kLightLists[] = {
         lighting::panel::LightFamily::MousePads, lighting::panel::LightFamily::Mice,
         lighting::panel::LightFamily::Keyboards, lighting::panel::LightFamily::Headsets};
-    lightFamilies_.add(kLightLists[list], device.get());
+    lightFamilies_.add(kLightLists[list], &device);
+    if (ui::Control* item = pageControl->find(lighting::panel::kLightControlItem)) {
+        tab->light = std::make_unique<lighting::panel::CLightControlUI>(item, &context_.services.language);
+        page->setLightPanel(tab->light.get());
+        lightFamilies_.setPanel(&device, tab->light.get());
+        lighting::panel::fillLightPanel(*tab->light, device);
+    }
+    tab->page = std::move(page);
     setUpProfiles(*tab);
     tabs_.push_back(std::move(tab));
-
-    devices::CKorvaneUSBDevice* raw = device.get();
-    families_[static_cast<size_t>(list)].push_back(std::move(device));
-    return raw;
+    return true;
 }
 
-void CMainWnd::onDeviceFound(size_t s) {
-    if (!awake_.load() || s >= slots_.size()) {
-        return;
-    }
-    const device::SupportedDevice slot = slots_[s];
-    const DeviceKind kind = slot.kind;
-    int commandRow = device::findRow(slot.vendorId, slot.productId, kind, InterfaceRole::Command);
-
-    // The slot whose device the page would show.
-    size_t pageSlot = s;
-    if (slot.role == InterfaceRole::ConsumerControl && commandRow >= 0) {
-        pageSlot = static_cast<size_t>(commandRow);
-    }
-    if (device::isReceiverKind(kind) && slots_[pageSlot].hasPartner) {
-        pageSlot = slots_[pageSlot].partnerIndex;
-    }
-
-    switch (kind) {
-        case DeviceKind::Keyboard:
-        case DeviceKind::KeyboardReceiver: log::debug("添加一个键盘设备"); break;
-        case DeviceKind::Mouse:
-        case DeviceKind::MouseReceiver: log::debug("添加一个鼠标设备"); break;
-        case DeviceKind::MousePad: log::debug("添加一个鼠标垫设备"); break;
-        case DeviceKind::Headset: break;
-        default: return;
-    }
-
-    if (!pageExists(pageSlot) && commandRow >= 0) {
-        uint16_t vid = slot.vendorId;
-        uint16_t pid = slot.productId;
-        int templateKind = static_cast<int>(kind);
-        if (kind == DeviceKind::MouseReceiver) {
-            const auto& partner = device::supportedDevices()[slots_[static_cast<size_t>(commandRow)].partnerIndex];
-            vid = partner.vendorId;
-            pid = partner.productId;
-            templateKind = static_cast<int>(DeviceKind::Mouse);
-        }
-        int t = device::findTemplate(vid, pid, templateKind, 0);
-        if (t >= 0) {
-            int pageRow = static_cast<int>(pageSlot);
-            createPage(t, device::supportedDevices()[static_cast<size_t>(pageRow)]);
-        }
-    }
-
-    if (slot.role == InterfaceRole::Command) {
-        bindCommand(s);
-    } else if (auto* device = deviceForSecondary(s)) {
-        device->OpenSecondary(slot);
-    }
-    restoreAndRaise();
-}
-
-void CMainWnd::bindCommand(size_t s) {
-    const device::SupportedDevice& slot = slots_[s];
-    devices::CKorvaneUSBDevice* device = deviceForSlot(s);
-    if (device == nullptr) {
-        return;
-    }
-    // Cable and receiver both plugged in: the cable wins.
-    if (device::partnerBound(slots_, s) && isWiredKind(slot.kind)) {
-        if (device->isWireless()) {
-            switchConnection(*device);
-        }
-        return;
-    }
-    auto& channel = device->channel();
-    if (!channel.isOpen()) {
-        const bool receiver = device::isReceiverKind(slot.kind);
-        std::lock_guard lock(channel.exchangeLock());
-        device::HidChannel& hid = receiver ? channel.wireless() : channel.wired();
-        if (hid.open(slot.path, true, true, true, false)) {
-            channel.setOpen(true);
-            if (isMouseOrKeyboard(slot.kind)) {
-                channel.setConnectionMode(receiver ? device::ConnectionMode::Wireless
-                                                   : device::ConnectionMode::Wired);
-            }
-            device->setWireless(receiver);
-            device->setSupportedDevice(receiver ? slots_[slot.partnerIndex] : slot);
-        }
-    }
-    Tab* tab = tabOf(device);
+void CMainWnd::commandBound(devices::CKorvaneUSBDevice& device, bool receiver) {
+    Tab* tab = tabOf(&device);
     if (tab == nullptr) {
         return;
     }
-    if (!device::isReceiverKind(slot.kind)) {
+    if (!receiver) {
         for (size_t i = 0; i < tabs_.size(); ++i) {
             if (tabs_[i].get() == tab) {
                 showTab(static_cast<int>(i), true, visibleTabCount() == 0 || tab->selected);
             }
         }
     }
-    tab->option->startTimer(devices::timer::kConnect, 500);
+    tab->option->startTimer(pages::timer::kConnect, 500);
 }
 
-// Moves a device with both cable and receiver known to the other one.
-void CMainWnd::switchConnection(devices::CKorvaneUSBDevice& device) {
-    auto& channel = device.channel();
-    const bool wasWireless = device.isWireless();
-    const device::SupportedDevice& wiredRow = device.supportedDevice();
-    int wiredSlot = device::findRow(wiredRow.vendorId, wiredRow.productId, wiredRow.kind, wiredRow.role);
-    if (wiredSlot < 0) {
-        return;
+void CMainWnd::switchedToCable(devices::CKorvaneUSBDevice& device) {
+    if (Tab* tab = tabOf(&device)) {
+        tab->option->startTimer(pages::timer::kConnect, 500);
     }
-    size_t receiverSlot = slots_[static_cast<size_t>(wiredSlot)].partnerIndex;
-    bool opened = false;
-    {
-        std::lock_guard lock(channel.exchangeLock());
-        channel.setOpen(false);
-        if (wasWireless) {
-            channel.wired().close();
-            opened = channel.wired().open(slots_[static_cast<size_t>(wiredSlot)].path, true, true, true, false);
-        } else {
-            channel.wireless().close();
-            opened = channel.wireless().open(slots_[receiverSlot].path, true, true, true, false);
-        }
-    }
-    if (!opened) {
-        return;
-    }
-    channel.setOpen(true);
-    device.setWireless(!wasWireless);
-    Tab* tab = tabOf(&device);
-    if (!wasWireless) {
-        channel.setConnectionMode(device::ConnectionMode::Wireless);
-        if (device.active()) {
-            bool answered = false;
-            for (int i = 0; i < 26 && !answered; ++i) {
-                answered = channel.linkQuery();
-                if (!answered) {
-                    log::debug("获取2.4G模式失败");
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-            }
-            log::debug("获取2");
-            device.OnConnected();
-        }
-        if (tab != nullptr) {
-            tab->option->startTimer(devices::timer::kReachability, 2000);
-        }
-    } else {
-        channel.setConnectionMode(device::ConnectionMode::Wired);
-        if (tab != nullptr) {
-            tab->option->startTimer(devices::timer::kConnect, 500);
-        }
-        sendMessage(devices::message::kShowTab, device.pageIndex(), 1);
-        if (device.active()) {
-            device.OnConnected();
-        }
+    sendMessage(pages::message::kShowTab, device.pageIndex(), 1);
+}
+
+void CMainWnd::switchedToReceiver(devices::CKorvaneUSBDevice& device) {
+    if (Tab* tab = tabOf(&device)) {
+        tab->option->startTimer(pages::timer::kReachability, 2000);
     }
 }
 
-void CMainWnd::onDeviceLost(size_t s) {
-    if (!awake_.load() || s >= slots_.size()) {
-        return;
-    }
-    const device::SupportedDevice& slot = slots_[s];
-    if (slot.role == InterfaceRole::ConsumerControl) {
-        if (auto* device = deviceForSecondary(s)) {
-            device->CloseSecondary(static_cast<int>(slot.kind));
-        }
-        return;
-    }
-    devices::CKorvaneUSBDevice* device = deviceForSlot(s);
-    const auto family = device::familyOf(slot.kind);
-    if (family == DeviceFamily::Mouse) log::debug("鼠标设备丢失");
-    if (family == DeviceFamily::Keyboard) log::debug("键盘设备丢失");
-
-    if (isMouseOrKeyboard(slot.kind) && slot.hasPartner && slot.partnerIndex < slots_.size() &&
-        slots_[slot.partnerIndex].isBound()) {
-        // The other connection stays; losing the cable moves the device to its receiver.
-        if (isWiredKind(slot.kind) && device != nullptr && !device->isWireless()) {
-            switchConnection(*device);
-        }
-        return;
-    }
-    if (device == nullptr) {
-        return;
-    }
-    auto& channel = device->channel();
-    channel.setOpen(false);
-    {
-        std::lock_guard lock(channel.exchangeLock());
-        channel.wired().close();
-        if (isMouseOrKeyboard(slot.kind)) {
-            channel.wireless().close();
-        }
-    }
+void CMainWnd::commandLost(devices::CKorvaneUSBDevice& device) {
     for (size_t i = 0; i < tabs_.size(); ++i) {
-        if (tabs_[i]->device == device) {
+        if (tabs_[i]->device == &device) {
             showTab(static_cast<int>(i), false, false);
         }
     }
 }
+
+void CMainWnd::interfaceFound() { restoreAndRaise(); }
+
+void CMainWnd::firstScanDone() { onInstanceMessage(0, 0); }
 
 // ---------------------------------------------------------------------------
 // Tabs
@@ -589,6 +354,15 @@ CMainWnd::Tab* CMainWnd::tabOf(const devices::CKorvaneUSBDevice* device) {
         }
     }
     return nullptr;
+}
+
+const CMainWnd::Tab* CMainWnd::tabOf(const devices::CKorvaneUSBDevice* device) const {
+    return const_cast<CMainWnd*>(this)->tabOf(device);
+}
+
+pages::DevicePage* CMainWnd::pageOf(const devices::CKorvaneUSBDevice* device) const {
+    const Tab* tab = tabOf(device);
+    return tab != nullptr ? tab->page.get() : nullptr;
 }
 
 int CMainWnd::tabIndexOfPage(int pageIndex) const {
@@ -621,7 +395,7 @@ devices::CKorvaneUSBDevice* CMainWnd::currentDevice() const {
 
 namespace {
 // Position of `child` among the pages of a switch container, or -1.
-int pageOf(ui::Control* container, ui::Control* child) {
+int pageIndexIn(ui::Control* container, ui::Control* child) {
     if (container == nullptr || child == nullptr) {
         return -1;
     }
@@ -656,11 +430,11 @@ void CMainWnd::showTab(int index, bool visible, bool select) {
         ui::setSelected(control, "device_select", true, ui::Notify::No);
         ui::Control* pages = root->find("device_switch");
         if (pages != nullptr) {
-            pages->selectPage(pageOf(pages, tab.page.get()));
+            pages->selectPage(pageIndexIn(pages, tab.pageControl.get()));
         }
         ui::Control* powers = root->find("device_power_switch");
         if (powers != nullptr) {
-            int p = pageOf(powers, tab.powerControl.get());
+            int p = pageIndexIn(powers, tab.powerControl.get());
             powers->setVisible(p >= 0);
             if (p >= 0) powers->selectPage(p);
         }
@@ -736,8 +510,8 @@ void CMainWnd::onInstanceMessage(int64_t wParam, int64_t lParam) {
 
 void CMainWnd::restoreAndRaise() {
     updateNoDevicePanel();
-    for (auto* list : {&families_[kMice], &families_[kKeyboards]}) {
-        for (auto& d : *list) {
+    for (auto list : {session::Session::kMice, session::Session::kKeyboards}) {
+        for (auto* d : session_->devices(list)) {
             d->clearDisplayPending();
         }
     }
@@ -748,6 +522,30 @@ void CMainWnd::restoreAndRaise() {
 
 void CMainWnd::sendMessage(int message, int64_t wParam, int64_t lParam) { onMessage(message, wParam, lParam); }
 
+std::optional<std::string> CMainWnd::popupMenu(const std::vector<ui::MenuItem>& items) {
+    return context_.shell.popupMenu(items);
+}
+
+// The footer's hint gives way to the message for a few seconds.
+void CMainWnd::showStatus(std::string_view text) {
+    ui::Control* root = root_.get();
+    if (root == nullptr) {
+        return;
+    }
+    log::debugf("status: %.*s", static_cast<int>(text.size()), text.data());
+    ui::setText(root, "status_text", text);
+    ui::setVisible(root, "status_text", true);
+    ui::setVisible(root, "footer_text", false);
+    context_.services.dispatcher.startTimer(*root, kTimerStatus, kStatusShownMs);
+}
+
+void CMainWnd::clearStatus() {
+    ui::Control* root = root_.get();
+    ui::setVisible(root, "status_text", false);
+    ui::setText(root, "status_text", "");
+    ui::setVisible(root, "footer_text", true);
+}
+
 void CMainWnd::onMessage(int message, int64_t wParam, int64_t lParam) {
     if (!awake_.load()) {
         return;
@@ -755,7 +553,7 @@ void CMainWnd::onMessage(int message, int64_t wParam, int64_t lParam) {
     switch (message) {
         case message::kDeviceFound: onDeviceFound(static_cast<size_t>(wParam)); break;
         case message::kDeviceLost: onDeviceLost(static_cast<size_t>(wParam)); break;
-        case devices::message::kShowTab: {
+        case pages::message::kShowTab: {
             int index = tabIndexOfPage(static_cast<int>(wParam));
             if (index < 0) break;
             if (lParam == 1) {
@@ -774,6 +572,7 @@ void CMainWnd::onMessage(int message, int64_t wParam, int64_t lParam) {
 
 void CMainWnd::setAwake(bool awake) {
     awake_.store(awake);
+    session_->setAwake(awake);
     if (awake) {
         lightOwner_.OnResume();
     } else {
@@ -788,8 +587,8 @@ void CMainWnd::closeToTray() {
         return;
     }
     context_.shell.hide();
-    for (auto* list : {&families_[kMice], &families_[kKeyboards]}) {
-        for (auto& d : *list) {
+    for (auto list : {session::Session::kMice, session::Session::kKeyboards}) {
+        for (auto* d : session_->devices(list)) {
             d->markDisplayPending();
         }
     }
@@ -832,7 +631,7 @@ void CMainWnd::expandPanels(ui::Control* page) {
 }
 
 void CMainWnd::setUpProfiles(Tab& tab) {
-    ui::Control* page = tab.page.get();
+    ui::Control* page = tab.pageControl.get();
     ui::Control* holder = page != nullptr ? page->find("DeviceProfileItem") : nullptr;
     if (holder == nullptr || tab.device == nullptr) {
         return;
@@ -856,18 +655,21 @@ void CMainWnd::showMessage(std::string_view key) {
     context_.services.messages.ShowMessage(root_.get(), "", key, true, ui::MessageButtons::Confirm);
 }
 
-void CMainWnd::applyProfileSelection(Tab& tab) {
-    if (!tab.profiles || tab.device == nullptr) {
+profile::CDeviceProfileUI* CMainWnd::profilePanelOf(const devices::CKorvaneUSBDevice* device) const {
+    const Tab* tab = tabOf(device);
+    return tab != nullptr ? tab->profiles.get() : nullptr;
+}
+
+void CMainWnd::applyProfileSelection(const devices::CKorvaneUSBDevice* which) {
+    Tab* tab = tabOf(which);
+    if (tab == nullptr || !tab->profiles || tab->device == nullptr) {
         return;
     }
-    auto& panel = *tab.profiles;
-    auto& device = *tab.device;
+    auto& panel = *tab->profiles;
+    auto& device = *tab->device;
     panel.Select(panel.SelectedIndex(), ui::Notify::No);
     device.setProfileFileName(panel.SelectedUUID());
-    device.ReloadProfile();
-    device.RefreshPage();
-    device.WriteDeviceSettings(0, 0, 1, screen_.width, screen_.height);
-    int upload = device.UploadMacros(device.CollectUsedMacros());
+    const int upload = device.ApplySelectedProfile().macros;
     if (upload == -1) {
         showMessage("message_text_7");
     } else if (upload > 0) {
@@ -879,7 +681,6 @@ void CMainWnd::applyProfileSelection(Tab& tab) {
         }
         context_.services.messages.ShowMessage(root_.get(), "", text, false, ui::MessageButtons::Confirm);
     }
-    device.WriteOwnKeys();
 }
 
 void CMainWnd::onProfileButton(const ui::Notification& n) {
@@ -899,10 +700,10 @@ void CMainWnd::onProfileButton(const ui::Notification& n) {
         int added = panel.Add();
         if (added >= 0) {
             panel.Select(added, ui::Notify::No);
-            applyProfileSelection(*tab);
+            applyProfileSelection(tab->device);
         }
     } else if (n.from("device_sub_btn")) {
-        if (panel.Delete() >= 0) applyProfileSelection(*tab);
+        if (panel.Delete() >= 0) applyProfileSelection(tab->device);
     } else if (n.from("device_copy_btn")) {
         panel.Copy();
     } else if (n.from("device_profile_edit_save_btn")) {
@@ -917,7 +718,7 @@ void CMainWnd::onProfileButton(const ui::Notification& n) {
         if (context_.services.messages.ShowMessage(root_.get(), "", "message_text_22", true,
                                                    ui::MessageButtons::ConfirmCancel) == 1 &&
             panel.Reset()) {
-            applyProfileSelection(*tab);
+            applyProfileSelection(tab->device);
         }
     } else if (n.from("device_import_btn")) {
         if (panel.SelectedIndex() < 0) return;
@@ -939,34 +740,11 @@ bool CMainWnd::onKeyPressed(int evdevCode) {
         return false;
     }
     Tab* tab = currentTab();
-    if (tab == nullptr || !tab->keyPanels || tab->keyPanels->keySet() == nullptr) {
+    auto* page = tab != nullptr ? dynamic_cast<pages::MousePage*>(tab->page.get()) : nullptr;
+    if (page == nullptr || page->keyPanels() == nullptr || page->keyPanels()->keySet() == nullptr) {
         return false;
     }
-    return tab->keyPanels->keySet()->OnKeyCaptured(evdevCode);
-}
-
-bool CMainWnd::routeDevicePage(const ui::Notification& n) {
-    Tab* tab = currentTab();
-    if (tab == nullptr) {
-        return false;
-    }
-    if (auto* mouse = dynamic_cast<devices::CKorvaneMouseDevice*>(tab->device)) {
-        if (mouse->OnPageNotification(n)) {
-            return true;
-        }
-    }
-    if (tab->keyPanels) {
-        if (n.is(ui::notify::kClick)) {
-            if (auto key = ui::indexAfterPrefix(n.senderName, "key_")) {
-                tab->keyPanels->showKey(*key);
-                return true;
-            }
-        }
-        if (tab->keyPanels->route(n)) {
-            return true;
-        }
-    }
-    return false;
+    return page->keyPanels()->keySet()->OnKeyCaptured(evdevCode);
 }
 
 void CMainWnd::restoreDefaults() {
@@ -1009,7 +787,8 @@ void CMainWnd::onNotify(const ui::Notification& n) {
             return;
         }
     }
-    if (lightHandlers_.Route(n, currentDevice()) || routeDevicePage(n)) {
+    Tab* current = currentTab();
+    if (lightHandlers_.Route(n, currentDevice()) || (current != nullptr && current->page->OnNotify(n))) {
         return;
     }
     if (n.is(ui::notify::kClick)) {
@@ -1050,7 +829,7 @@ void CMainWnd::onNotify(const ui::Notification& n) {
         for (size_t i = 0; i < std::size(kFeatureTabs); ++i) {
             if (n.from(kFeatureTabs[i]) && n.sender != nullptr && n.sender->selected()) {
                 if (Tab* tab = currentTab()) {
-                    tab->device->ShowSubPage(static_cast<int>(i) + 1);
+                    tab->page->ShowSubPage(static_cast<int>(i) + 1);
                     if (tab->profiles) tab->profiles->ShowFeatureTab(static_cast<int>(i) + 1);
                 }
                 return;

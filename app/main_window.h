@@ -10,14 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/device_watch.h"
-#include "app/key_panels.h"
 #include "app/session_bus.h"
 #include "app/window_shell.h"
 #include "device/supported_device.h"
 #include "devices/device_host.h"
-#include "devices/device_tab.h"
-#include "devices/power_panel.h"
 #include "devices/usb_device.h"
 #include "lighting/panel/game_event_light.h"
 #include "lighting/panel/light_control.h"
@@ -25,7 +21,13 @@
 #include "lighting/panel/light_handlers.h"
 #include "lighting/panel/light_owner.h"
 #include "lighting/panel/light_sync.h"
+#include "pages/device_page.h"
+#include "pages/device_tab.h"
+#include "pages/page_host.h"
+#include "pages/power_panel.h"
 #include "profile/device_profile_panel.h"
+#include "session/executor.h"
+#include "session/session.h"
 #include "ui/control.h"
 #include "ui/ui_services.h"
 
@@ -41,22 +43,25 @@ inline constexpr int kDeviceFound = 3090;
 inline constexpr int kDeviceLost = 3091;
 }  // namespace message
 
-// The program's main window: the slot list and the device watch, the device
-// objects with their tabs and pages, and the routing of every notification of
-// the window by control name.
-class CMainWnd : public devices::DeviceHost {
-public:
-    // Makes the device object of a family (the base object when empty).
-    using DeviceFactory = std::function<std::unique_ptr<devices::CKorvaneUSBDevice>(
-        device::DeviceFamily family, devices::DeviceHost& host)>;
+// How long the status line shows a message.
+inline constexpr int kStatusShownMs = 6000;
 
+// The program's main window: the device session with the pages of its devices, the tabs, the
+// panels, and the routing of every notification of the window by control name. What happens
+// to the devices themselves (binding, switching, notifications) is the session's; the window
+// builds a page when the session makes a device object and drives the tab timers.
+class CMainWnd : public devices::DeviceHost,
+                 public pages::PageHost,
+                 public session::SessionListener {
+public:
     struct Context {
         hid::Backend& backend;
         ui::UiServices services;
         WindowShell& shell;
         SessionBus& bus;
         devices::DevicePaths paths;
-        DeviceFactory makeDevice;
+        // Makes the device object of a family (nullptr: the program's own classes).
+        session::DeviceFactory makeDevice;
     };
 
     // `root` is the window's control tree (the skin's main window).
@@ -90,32 +95,54 @@ public:
 
     // The device of the first visible and selected tab, else of the last tab; nullptr without tabs.
     devices::CKorvaneUSBDevice* currentDevice() const;
+    // The page of a device (nullptr for none).
+    pages::DevicePage* pageOf(const devices::CKorvaneUSBDevice* device) const;
+    // The devices of every family, in the session's family order.
+    std::vector<devices::CKorvaneUSBDevice*> allDevices() const;
     int deviceCount() const;
     bool lightOwner() const { return lightOwner_.lightOwner(); }
     int displayScale() const { return displayScale_; }
+    // The profile list panel of a device's page (nullptr for none).
+    profile::CDeviceProfileUI* profilePanelOf(const devices::CKorvaneUSBDevice* device) const;
+    // The device takes the selected profile of its list: load, show, write settings, keys and
+    // macros, with the messages a failed macro upload gives.
+    void applyProfileSelection(const devices::CKorvaneUSBDevice* device);
 
     // DeviceHost
     hid::Backend& backend() override { return context_.backend; }
-    ui::Dispatcher& dispatcher() override { return context_.services.dispatcher; }
     const devices::DevicePaths& paths() const override { return context_.paths; }
-    void sendMessage(int message, int64_t wParam, int64_t lParam) override;
     int screenWidth() const override { return screen_.width; }
     int screenHeight() const override { return screen_.height; }
+
+    // PageHost
+    ui::UiServices services() override { return context_.services; }
+    void sendMessage(int message, int64_t wParam, int64_t lParam) override;
+    void showStatus(std::string_view text) override;
+    std::optional<std::string> popupMenu(const std::vector<ui::MenuItem>& items) override;
+
+    // SessionListener
+    bool deviceCreated(devices::CKorvaneUSBDevice& device, int templateIndex) override;
+    void commandBound(devices::CKorvaneUSBDevice& device, bool receiver) override;
+    void switchedToCable(devices::CKorvaneUSBDevice& device) override;
+    void switchedToReceiver(devices::CKorvaneUSBDevice& device) override;
+    void commandLost(devices::CKorvaneUSBDevice& device) override;
+    void interfaceFound() override;
+    void firstScanDone() override;
 
     // The control names this window looks up in its skin.
     static void declareControls(ui::RequiredControls& required);
 
 private:
     struct Tab {
-        std::unique_ptr<devices::CDeviceOptionUI> option;
-        std::unique_ptr<devices::CMpDevicePowerUI> power;
+        std::unique_ptr<pages::CDeviceOptionUI> option;
+        std::unique_ptr<pages::CMpDevicePowerUI> power;
         devices::CKorvaneUSBDevice* device = nullptr;
+        std::unique_ptr<pages::DevicePage> page;
         ui::ControlRef control;
-        ui::ControlRef page;
+        ui::ControlRef pageControl;
         ui::ControlRef powerControl;
         std::unique_ptr<profile::CDeviceProfileUI> profiles;
         std::unique_ptr<lighting::panel::CLightControlUI> light;
-        std::unique_ptr<KeyPanels> keyPanels;
         bool selected = false;
     };
 
@@ -124,19 +151,23 @@ private:
         std::future<void> done;
     };
 
-    enum FamilyList { kPads = 0, kMice, kKeyboards, kHeadsets, kFamilyCount };
+    // The UI thread as the session reaches it.
+    class DispatcherExecutor : public session::Executor {
+    public:
+        explicit DispatcherExecutor(ui::Dispatcher& dispatcher) : dispatcher_(dispatcher) {}
+        void post(Task task) override { dispatcher_.post(std::move(task)); }
+        bool send(Task task, std::stop_token stop) override {
+            return dispatcher_.send(std::move(task), std::move(stop));
+        }
 
-    // Device pages
-    bool pageExists(size_t slot) const;
-    devices::CKorvaneUSBDevice* createPage(int templateIndex, const device::SupportedDevice& row);
-    devices::CKorvaneUSBDevice* findDevice(device::DeviceFamily family, const device::SupportedDevice& row) const;
-    devices::CKorvaneUSBDevice* deviceForSlot(size_t slot) const;
-    devices::CKorvaneUSBDevice* deviceForSecondary(size_t slot) const;
+    private:
+        ui::Dispatcher& dispatcher_;
+    };
+
     Tab* tabOf(const devices::CKorvaneUSBDevice* device);
+    const Tab* tabOf(const devices::CKorvaneUSBDevice* device) const;
     int tabIndexOfPage(int pageIndex) const;
-    void bindCommand(size_t slot);
-    void switchConnection(devices::CKorvaneUSBDevice& device);
-    std::vector<devices::CKorvaneUSBDevice*> familyDevices(FamilyList list) const;
+    void createPagesInAdvance();
 
     // Tabs
     void showTab(int index, bool visible, bool select);
@@ -150,12 +181,9 @@ private:
     void setUpProfiles(Tab& tab);
     Tab* currentTab();
     void onProfileButton(const ui::Notification& n);
-    // The device takes the selected profile: load, show, write settings, keys and macros.
-    void applyProfileSelection(Tab& tab);
     void showMessage(std::string_view key);
-    // The mouse's own page controls, key/macro/recoil panels and key buttons.
-    bool routeDevicePage(const ui::Notification& n);
     void restoreDefaults();
+    void clearStatus();
 
     void restoreAndRaise();
     void applyDisplayScale();
@@ -166,17 +194,17 @@ private:
 
     Context context_;
     ui::ControlRef root_;
-    device::SlotList slots_;
-    std::array<std::vector<std::unique_ptr<devices::CKorvaneUSBDevice>>, kFamilyCount> families_;
-    std::vector<std::unique_ptr<Tab>> tabs_;
+    DispatcherExecutor executor_;
     // Lighting: the lists the sync engine reads outlive its thread (slot 8).
     lighting::panel::LightFamilies lightFamilies_;
     lighting::panel::LightSync lightSync_{lightFamilies_};
     lighting::panel::LightPanelHandlers lightHandlers_{lightSync_, [this] { return lightScreen(); }};
     lighting::panel::LightOwnerSwitch lightOwner_;
     lighting::panel::GameEventLighting gameEvents_;
+    // The device objects outlive their pages (declared first, destroyed last).
+    std::unique_ptr<session::Session> session_;
+    std::vector<std::unique_ptr<Tab>> tabs_;
     std::array<ThreadSlot, 20> threads_;
-    std::unique_ptr<DeviceWatch> watch_;
     std::atomic<bool> awake_{true};
     bool windowActive_ = true;
     bool keyHook_ = false;

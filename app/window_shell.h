@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/popup_menu.h"
+
 namespace korvane::ui {
 class Control;
 }
@@ -14,10 +16,7 @@ class Control;
 // into containers.
 namespace korvane::app {
 
-struct MenuItem {
-    std::string command;  // what the window receives ("left_down", ...)
-    std::string text;     // shown
-};
+using ui::MenuItem;
 
 struct ScreenSize {
     int width = 0;

@@ -1,5 +1,5 @@
-// The device object of a family: the window creates one per family the first time a device of
-// it is found.
+// The device object of a family: the session creates one per family member the first time it
+// is found.
 #pragma once
 
 #include <memory>

@@ -3,45 +3,21 @@
 #include <algorithm>
 #include <string>
 
-#include "devices/device_tab.h"
-#include "devices/power_panel.h"
 #include "keys/key_coding.h"
 #include "keys/macro_files.h"
 #include "keys/macro_image.h"
 #include "keys/macro_numbers.h"
 #include "lighting/light_tables.h"
-#include "lighting/panel/light_control.h"
 #include "platform/log/logger.h"
-#include "ui/control_lookup.h"
-#include "ui/control_name.h"
-#include "ui/dispatcher.h"
 
 namespace korvane::devices {
 
 namespace {
 
 using device::result::kDone;
+namespace dm = drivers::mouse;
 
-constexpr int kStageCount = static_cast<int>(mouse::kStageCount);
-constexpr std::string_view kThumbActive = "file='Control/SliderBar1_Thumb.png'";
-constexpr std::string_view kThumbOther = "file='Control/SliderBar2_Thumb.png'";
 constexpr std::uint16_t kFlashCode = mouse::kFlashNotification;
-// Bytes of the power status (command 0x1A).
-constexpr std::size_t kPowerStatusSize = 6;
-
-std::string indexed(std::string_view prefix, int index) {
-    return std::string(prefix) + std::to_string(index);
-}
-
-ui::Argb stageArgb(const profile::DpiStage& s) {
-    return 0xFF000000u | (static_cast<ui::Argb>(s.StageColorR) << 16) |
-           (static_cast<ui::Argb>(s.StageColorG) << 8) | s.StageColorB;
-}
-
-ui::Argb ledArgb(const lighting::LedColour& c) {
-    return (static_cast<ui::Argb>(c.level) << 24) | (static_cast<ui::Argb>(c.red) << 16) |
-           (static_cast<ui::Argb>(c.green) << 8) | c.blue;
-}
 
 // One frame of light mode `state.effect` into `colours` (the mode table of the preview).
 void renderMode(lighting::EffectState& state, lighting::ReactiveArea& area,
@@ -81,48 +57,28 @@ void renderMode(lighting::EffectState& state, lighting::ReactiveArea& area,
     }
 }
 
+// What a write returns to its caller: the guard's refusal reads as 0, as the device never saw
+// the write; everything else as the channel said.
+int asReturned(int result) {
+    return result == device::result::kUnreachable ? 0 : result;
+}
+
 }  // namespace
 
-CKorvaneMouseDevice::CKorvaneMouseDevice(DeviceHost& host)
+CKorvaneMouseDevice::CKorvaneMouseDevice(DeviceHost& host,
+                                         std::unique_ptr<drivers::MouseDriver> driver)
     : CKorvaneUSBDevice(host),
-      cable_(&host.backend(), device::DeviceKind::Mouse),
-      receiver_(&host.backend(), device::DeviceKind::MouseReceiver) {
-    positions_.fill(mouse::kNoButton);
+      driver_(driver ? std::move(driver) : std::make_unique<drivers::MouseDriver>(channel_)) {
+    positions_.fill(dm::kNoButton);
 }
 
 CKorvaneMouseDevice::~CKorvaneMouseDevice() {
     StopLightPreview();
-    for (Secondary* s : {&cable_, &receiver_}) {
-        s->thread.stop(mouse::kThreadStopBound, [s] { s->hid.close(); });
-        std::lock_guard lock(s->lock);
-        s->open.store(false);
-        s->hid.close();
-    }
-    // Work still queued for the UI thread finds the object gone.
-    alive_.reset();
 }
 
-void CKorvaneMouseDevice::setDeviceTab(CDeviceOptionUI* tab) {
-    tab_ = tab != nullptr ? tab->control() : nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Page
-
-void CKorvaneMouseDevice::BindPage() {
-    CKorvaneUSBDevice::BindPage();
-    ui::Control* root = page();
-    settingsLayout_ = ui::find(root, "mouse_device_seting_layout");
-    mirrorLed_ = ui::find(root, "light_0_");
-    logo_ = ui::find(root, "logo");
-}
-
-ui::Control* CKorvaneMouseDevice::panelItem(std::string_view name) const {
-    return ui::find(page(), name);
-}
-
-ui::Control* CKorvaneMouseDevice::control(std::string_view prefix, int index) const {
-    return ui::find(page(), indexed(prefix, index));
+void CKorvaneMouseDevice::setView(DeviceView* view) {
+    CKorvaneUSBDevice::setView(view);
+    mouseView_ = dynamic_cast<MouseView*>(view);
 }
 
 // ---------------------------------------------------------------------------
@@ -212,87 +168,11 @@ void CKorvaneMouseDevice::LoadLightLists() {
 }
 
 // ---------------------------------------------------------------------------
-// Page refresh and handlers
+// Changes
 
-void CKorvaneMouseDevice::RefreshPage() {
-    if (lighting::panel::CLightControlUI* panel = lightPanel()) {
-        lighting::panel::fillLightPanel(*panel, *this);  // runs LoadLightLists
-        panel->ShowLightEffect(GetLightEffect());
-    } else {
-        LoadLightLists();
-    }
-    showStages();
-    showReportRate(profile::unpackMouseSystemStages(profile_.systemWords()).ReportRate);
-    showPointerSettings();
-}
-
-mouse::SensitivityScale CKorvaneMouseDevice::sensitivityScale() const {
+dm::SensitivityScale CKorvaneMouseDevice::sensitivityScale() const {
     const auto info = deviceInfo();
-    return mouse::SensitivityScale::fromDeviceInfo(info);
-}
-
-void CKorvaneMouseDevice::ShowStage(int stage, int index) {
-    const bool active = profile_.activeStage() == stage;
-    if (ui::Control* slider = control("DPI_slider_", stage)) {
-        slider->setValue(index);
-        slider->setAttribute("thumbimage", active ? kThumbActive : kThumbOther);
-    }
-    ui::setText(page(), indexed("DPI_edit_", stage),
-                std::to_string(sensitivityScale().shownValue(index)));
-    ui::setSelected(page(), indexed("DPI_select_check_", stage), active, ui::Notify::No);
-    updateEnableChecks();
-}
-
-void CKorvaneMouseDevice::updateEnableChecks() {
-    int enabled = 0;
-    for (int n = 0; n < kStageCount; ++n) {
-        enabled += ui::selected(page(), indexed("DPI_enable_check_", n)) ? 1 : 0;
-    }
-    const int active = profile_.activeStage();
-    for (int n = 0; n < kStageCount; ++n) {
-        ui::Control* check = control("DPI_enable_check_", n);
-        if (check == nullptr) {
-            continue;
-        }
-        // The active stage and the last enabled one cannot be switched off.
-        check->setEnabled(n != active && !(enabled == 1 && check->selected()));
-    }
-}
-
-void CKorvaneMouseDevice::showStages() {
-    const std::vector<profile::DpiStage>& stages = profile_.dpiStages();
-    for (int n = 0; n < kStageCount; ++n) {
-        const profile::DpiStage s = static_cast<std::size_t>(n) < stages.size()
-                                        ? stages[static_cast<std::size_t>(n)]
-                                        : profile::DpiStage{};
-        const bool on = s.StageActive != 0;
-        ui::setSelected(page(), indexed("DPI_enable_check_", n), on, ui::Notify::No);
-        ui::setEnabled(page(), indexed("DPI_layout_", n), on);
-        ui::setBackgroundColour(page(), indexed("DPI_color_option_", n), stageArgb(s));
-    }
-    for (int n = 0; n < kStageCount; ++n) {
-        const std::size_t i = static_cast<std::size_t>(n);
-        ShowStage(n, i < stages.size() ? stages[i].StageDPIX : 0);
-    }
-}
-
-void CKorvaneMouseDevice::showReportRate(int rate) {
-    if (rate < 0 || rate >= mouse::kReportRateCount) {
-        rate = 0;
-    }
-    for (int n = 0; n < mouse::kReportRateCount; ++n) {
-        ui::setSelected(page(), indexed("polling_rate_option_", n), n == rate, ui::Notify::No);
-    }
-}
-
-void CKorvaneMouseDevice::showPointerSettings() {
-    const profile::MouseSystemStages s = profile::unpackMouseSystemStages(profile_.systemWords());
-    ui::Control* root = page();
-    ui::setValue(root, "pointer_speed_slider", s.MouseSpeed);
-    ui::setSelected(root, "pointer_precision_check", s.PointerPrecision != 0, ui::Notify::No);
-    ui::setSelected(root, "scrolls_page_check", s.ScorllPage != 0, ui::Notify::No);
-    ui::setValue(root, "scroll_speed_slider", s.WheelScorlllinse);
-    ui::setValue(root, "double_click_slider", s.DoubleClickTime);
+    return dm::SensitivityScale::fromDeviceInfo(info);
 }
 
 std::vector<profile::DpiStage> CKorvaneMouseDevice::stagesFor(int stage) const {
@@ -303,284 +183,129 @@ std::vector<profile::DpiStage> CKorvaneMouseDevice::stagesFor(int stage) const {
     return stages;
 }
 
-void CKorvaneMouseDevice::storeStages(const std::vector<profile::DpiStage>& stages) {
+int CKorvaneMouseDevice::writeOwnSettings() {
+    return WriteDeviceSettings(0, 0, 1, host_.screenWidth(), host_.screenHeight());
+}
+
+int CKorvaneMouseDevice::storeStages(const std::vector<profile::DpiStage>& stages) {
     profile_.WriteDPIStages(stages);
     profile_.SaveProfile();
-    WriteDeviceSettings(0, 0, 1, host_.screenWidth(), host_.screenHeight());
+    return writeOwnSettings();
 }
 
-bool CKorvaneMouseDevice::OnPageNotification(const ui::Notification& n) {
-    namespace notify = ui::notify;
-    const std::string& name = n.senderName;
-    auto stageOf = [&](std::string_view prefix) -> std::optional<int> {
-        std::optional<int> i = ui::indexAfterPrefix(name, prefix);
-        if (i && *i >= 0 && *i < kStageCount) {
-            return i;
-        }
-        return std::nullopt;
-    };
-    if (n.is(notify::kMoveValueChanged)) {
-        if (auto i = stageOf("brenta_DPI_slider_")) {
-            OnBrentaSliderMoved(*i);
-            return true;
-        }
-        if (auto i = stageOf("DPI_slider_")) {
-            OnStageSliderMoved(*i);
-            return true;
-        }
-    } else if (n.is(notify::kValueChanged)) {
-        if (auto i = stageOf("DPI_slider_")) {
-            OnStageSliderReleased(*i);
-            return true;
-        }
-        return OnPointerSetting(name);
-    } else if (n.is(notify::kKillFocus)) {
-        if (auto i = stageOf("brenta_DPI_edit_")) {
-            OnBrentaEditKillFocus(*i);
-            return true;
-        }
-        if (auto i = stageOf("DPI_edit_")) {
-            OnStageEditKillFocus(*i);
-            return true;
-        }
-    } else if (n.is(notify::kSelectChanged)) {
-        if (auto i = stageOf("DPI_enable_check_")) {
-            OnStageEnableChanged(*i);
-            return true;
-        }
-        if (auto i = stageOf("DPI_select_check_")) {
-            OnStageSelected(*i);
-            return true;
-        }
-        if (auto i = ui::indexAfterPrefix(name, "polling_rate_option_")) {
-            OnReportRateSelected(*i);
-            return true;
-        }
-        return OnPointerSetting(name);
+int CKorvaneMouseDevice::SetStageIndex(int stage, int index) {
+    if (stage < 0 || stage >= mouse::kStageCount) {
+        return device::result::kWriteFailed;
     }
-    return false;
-}
-
-void CKorvaneMouseDevice::OnStageSliderMoved(int stage) {
-    if (ui::Control* slider = control("DPI_slider_", stage)) {
-        ShowStage(stage, slider->value());
-    }
-}
-
-void CKorvaneMouseDevice::OnStageSliderReleased(int stage) {
-    ui::Control* slider = control("DPI_slider_", stage);
-    if (slider == nullptr || stage < 0 || stage >= kStageCount) {
-        return;
-    }
-    const int index = slider->value();
-    ShowStage(stage, index);
     std::vector<profile::DpiStage> stages = stagesFor(stage);
-    stages[static_cast<std::size_t>(stage)].StageDPIX = static_cast<uint16_t>(index);
-    storeStages(stages);
+    stages[static_cast<std::size_t>(stage)].StageDPIX =
+        static_cast<uint16_t>(std::clamp(index, 0, 0xFFFF));
+    return storeStages(stages);
 }
 
-void CKorvaneMouseDevice::OnStageEditKillFocus(int stage) {
-    ui::Control* edit = control("DPI_edit_", stage);
-    if (edit == nullptr || stage < 0 || stage >= kStageCount) {
-        return;
+int CKorvaneMouseDevice::SetStageEnabled(int stage, bool on) {
+    if (stage < 0 || stage >= mouse::kStageCount) {
+        return device::result::kWriteFailed;
     }
-    const int index = sensitivityScale().indexForText(edit->text());
-    ShowStage(stage, index);
-    std::vector<profile::DpiStage> stages = stagesFor(stage);
-    stages[static_cast<std::size_t>(stage)].StageDPIX = static_cast<uint16_t>(index);
-    storeStages(stages);
-}
-
-void CKorvaneMouseDevice::OnStageEnableChanged(int stage) {
-    ui::Control* check = control("DPI_enable_check_", stage);
-    if (check == nullptr || stage < 0 || stage >= kStageCount) {
-        return;
-    }
-    const bool on = check->selected();
-    ui::setEnabled(page(), indexed("DPI_layout_", stage), on);
-    updateEnableChecks();
     std::vector<profile::DpiStage> stages = stagesFor(stage);
     stages[static_cast<std::size_t>(stage)].StageActive = on ? 1 : 0;
-    storeStages(stages);
+    return storeStages(stages);
 }
 
-void CKorvaneMouseDevice::OnStageSelected(int stage) {
-    ui::Control* check = control("DPI_select_check_", stage);
-    if (stage < 0 || stage >= kStageCount || (check != nullptr && !check->selected())) {
-        return;  // the option the user's choice unselected
+int CKorvaneMouseDevice::SelectStage(int stage, std::span<const std::optional<int>> positions) {
+    if (stage < 0 || stage >= mouse::kStageCount) {
+        return device::result::kWriteFailed;
     }
     profile_.WriteDPIStageActive(stage);
     std::vector<profile::DpiStage> stages = stagesFor(stage);
-    for (int n = 0; n < kStageCount; ++n) {
-        const std::size_t i = static_cast<std::size_t>(n);
-        const int stored = i < stages.size() ? stages[i].StageDPIX : 0;
-        ui::Control* slider = control("DPI_slider_", n);
-        const int position = slider != nullptr ? slider->value() : stored;
-        ShowStage(n, position);
-        if (i < stages.size()) {
-            stages[i].StageDPIX = static_cast<uint16_t>(position);
+    for (std::size_t i = 0; i < stages.size() && i < positions.size(); ++i) {
+        if (positions[i]) {
+            stages[i].StageDPIX = static_cast<uint16_t>(std::clamp(*positions[i], 0, 0xFFFF));
         }
     }
-    storeStages(stages);
+    return storeStages(stages);
 }
 
-void CKorvaneMouseDevice::SetStageColour(int stage, uint32_t argb) {
-    if (stage < 0 || stage >= kStageCount) {
-        return;
+int CKorvaneMouseDevice::SetStageColour(int stage, lighting::Rgb colour) {
+    if (stage < 0 || stage >= mouse::kStageCount) {
+        return device::result::kWriteFailed;
     }
-    ui::setBackgroundColour(page(), indexed("DPI_color_option_", stage), argb);
     std::vector<profile::DpiStage> stages = stagesFor(stage);
     profile::DpiStage& s = stages[static_cast<std::size_t>(stage)];
-    s.StageColorR = static_cast<uint8_t>(argb >> 16);
-    s.StageColorG = static_cast<uint8_t>(argb >> 8);
-    s.StageColorB = static_cast<uint8_t>(argb);
-    storeStages(stages);
+    s.StageColorR = colour.red;
+    s.StageColorG = colour.green;
+    s.StageColorB = colour.blue;
+    return storeStages(stages);
 }
 
-void CKorvaneMouseDevice::OnReportRateSelected(int option) {
-    const bool inRange = option >= 0 && option < mouse::kReportRateCount;
-    if (inRange) {
-        ui::Control* o = control("polling_rate_option_", option);
-        if (o != nullptr && !o->selected()) {
-            return;  // the option the user's choice unselected
-        }
+int CKorvaneMouseDevice::SetReportRate(int rate) {
+    if (rate < 0 || rate >= mouse::kReportRateCount) {
+        rate = 0;
     }
-    const int rate = inRange ? option : 0;
-    showReportRate(rate);
     profile::MouseSystemStages s = profile::unpackMouseSystemStages(profile_.systemWords());
     s.ReportRate = static_cast<uint16_t>(rate);
     profile_.WriteSystemStages(profile::packMouseSystemStages(s));
     profile_.SaveProfile();
-    WriteDeviceSettings(0, 0, 1, host_.screenWidth(), host_.screenHeight());
+    return writeOwnSettings();
 }
 
-bool CKorvaneMouseDevice::OnPointerSetting(std::string_view name) {
-    ui::Control* c = ui::find(page(), name);
-    if (c == nullptr) {
-        return false;
-    }
-    profile::MouseSystemStages s = profile::unpackMouseSystemStages(profile_.systemWords());
-    auto word = [](int v) { return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF)); };
-    if (ui::namesEqual(name, "pointer_speed_slider")) {
-        s.MouseSpeed = word(c->value());
-    } else if (ui::namesEqual(name, "scroll_speed_slider")) {
-        s.WheelScorlllinse = word(c->value());
-    } else if (ui::namesEqual(name, "double_click_slider")) {
-        s.DoubleClickTime = word(c->value());
-    } else if (ui::namesEqual(name, "pointer_precision_check")) {
-        s.PointerPrecision = c->selected() ? 1 : 0;
-    } else if (ui::namesEqual(name, "scrolls_page_check")) {
-        s.ScorllPage = c->selected() ? 1 : 0;
-    } else {
-        return false;
-    }
-    profile_.WriteSystemStages(profile::packMouseSystemStages(s));
+void CKorvaneMouseDevice::SetPointerSettings(const profile::MouseSystemStages& settings) {
+    profile_.WriteSystemStages(profile::packMouseSystemStages(settings));
     profile_.SaveProfile();
-    return true;
 }
 
-void CKorvaneMouseDevice::OnBrentaSliderMoved(int stage) {
-    if (ui::Control* slider = control("brenta_DPI_slider_", stage)) {
-        ui::setText(page(), indexed("brenta_DPI_edit_", stage), std::to_string(slider->value()));
-    }
-}
-
-void CKorvaneMouseDevice::OnBrentaEditKillFocus(int stage) {
-    ui::Control* edit = control("brenta_DPI_edit_", stage);
-    if (edit == nullptr) {
-        return;
-    }
-    const int value =
-        std::clamp(keys::readDecimal(edit->text()), mouse::kBrentaMinimum, mouse::kBrentaMaximum);
-    edit->setText(std::to_string(value));
-    ui::setValue(page(), indexed("brenta_DPI_slider_", stage), value);
+profile::MouseSystemStages CKorvaneMouseDevice::pointerSettings() const {
+    return profile::unpackMouseSystemStages(profile_.systemWords());
 }
 
 // ---------------------------------------------------------------------------
 // Device
 
-bool CKorvaneMouseDevice::guard() {
-    if (!channel_.isWireless()) {
-        return true;
-    }
-    return channel_.isOpen() && channel_.linkQuery();
-}
-
 int CKorvaneMouseDevice::IsOnline() {
-    return channel_.isOpen() && isWireless() && channel_.linkQuery() ? 1 : 0;
+    return isWireless() && driver_->online() ? 1 : 0;
 }
 
-bool CKorvaneMouseDevice::readDeviceInfo() {
-    std::array<uint8_t, device::kDeviceInfoSize> info{};
-    if (channel_.readDeviceInfo(info) != kDone) {
-        return false;
+int CKorvaneMouseDevice::ReadDeviceLayout() {
+    const drivers::MouseLayoutRead read = driver_->readLayout();
+    if (read.info) {
+        storeDeviceInformation(*read.info);
     }
-    std::lock_guard lock(infoMutex_);
-    deviceInfo_ = info;
-    return true;
-}
-
-void CKorvaneMouseDevice::ReadDeviceLayout() {
-    if (!channel_.isOpen() || !guard()) {
-        return;
+    if (!read.keyTable || !read.info) {
+        return read.result;
     }
-    channel_.beginWrite();
-    if (!readDeviceInfo()) {
-        return;
+    keyTable_ = *read.keyTable;
+    positions_ = dm::buildPositionMap(keyTable_, read.info->keyCount());
+    if (mouseView_ != nullptr) {
+        mouseView_->showLayout(dm::SensitivityScale::fromDeviceInfo(read.info->bytes));
     }
-    const auto info = deviceInfo();
-    const int keys = info[5];
-    if (!channel_.setBlockSize(static_cast<uint16_t>(keys * 3))) {
-        return;
-    }
-    std::array<uint8_t, mouse::kKeyTableSize> table{};
-    if (channel_.readBlock(table) != kDone) {
-        return;
-    }
-    keyTable_ = table;
-    channel_.endWrite();
-    positions_ = mouse::buildPositionMap(keyTable_, keys);
-
-    const mouse::SensitivityScale scale = mouse::SensitivityScale::fromDeviceInfo(info);
-    for (int n = 0; n < kStageCount; ++n) {
-        ui::setRange(page(), indexed("DPI_slider_", n), 0, scale.stepCount);
-        ui::setRange(page(), indexed("DPI_edit_", n), 0, scale.editMaximum());
-    }
+    return read.result;
 }
 
 int CKorvaneMouseDevice::ReadOnboardSettings() {
     if (channel_.isOpen()) {
-        if (!guard()) {
+        drivers::MouseOnboardRead read;
+        if (driver_->readOnboardSettings(read) != kDone) {
             return 0;
         }
-        std::array<uint8_t, 1> active{};
-        if (channel_.readMemory(0, active) != kDone) {
-            return 0;
-        }
-        mouse::MouseSettingsBlock block{};
-        const auto address = static_cast<uint16_t>(active[0] * mouse::kSettingsStride);
-        if (channel_.readMemory(address, block) != kDone) {
-            return 0;
-        }
-        block[mouse::block::kFirstByte] = active[0];
-        settingsBlock_ = block;
-        onboardProfile_ = active[0];
+        read.block[dm::block::kFirstByte] = static_cast<uint8_t>(read.activeProfile);
+        settingsBlock_ = read.block;
+        onboardProfile_ = read.activeProfile;
         blockRead_ = true;
     } else if (!blockRead_) {
         // Nothing read yet: an empty block would wipe the profile's lighting.
         return 0;
     }
     setSyncActive(false);
-    settingsBlock_[mouse::block::kCleared] = 0;
+    settingsBlock_[dm::block::kCleared] = 0;
     if (lightLists().modeCodes.empty()) {
         LoadLightLists();
     }
     const lighting::LightEffect light =
-        mouse::lightingFromBlock(settingsBlock_, profile_.lightEffect(),
-                                 [this](int code) { return lightModeForCode(code); });
+        dm::lightingFromBlock(settingsBlock_, profile_.lightEffect(),
+                              [this](int code) { return lightModeForCode(code); });
     const lighting::LightWords words = lighting::packLightEffect(light);
     CKorvaneUSBDevice::SetLightEffect(words.word1, words.word2, words.word3, words.word4);
-    profile_.WriteDPIStageActive(settingsBlock_[mouse::block::kActiveStage]);
+    profile_.WriteDPIStageActive(settingsBlock_[dm::block::kActiveStage]);
     profile_.WriteLightInfo(words);
     profile_.SaveProfile();
     return onboardProfile_;
@@ -588,33 +313,23 @@ int CKorvaneMouseDevice::ReadOnboardSettings() {
 
 int CKorvaneMouseDevice::WriteDeviceSettings(int profileNumber, int firstByte, int thirdByte,
                                              int width, int height) {
-    constexpr int kMaxProfile = 0xFFFF / static_cast<int>(mouse::kSettingsStride);
-    if (profileNumber < 0 || profileNumber > kMaxProfile) {
-        log::debugf("mouse settings: no on-board profile %d", profileNumber);
-        return 0;
-    }
-    mouse::MouseSettingsInput in;
+    dm::MouseSettingsInput in;
     in.firstByte = static_cast<uint8_t>(firstByte);
     in.light = profile_.lightEffect();
     in.modeCode = [this](int mode) { return lightModeCode(mode); };
-    in.reportRate =
-        static_cast<uint8_t>(profile::unpackMouseSystemStages(profile_.systemWords()).ReportRate);
+    in.reportRate = static_cast<uint8_t>(pointerSettings().ReportRate);
     in.activeStage = static_cast<uint8_t>(profile_.activeStage());
     in.stages = profile_.dpiStages();
     in.thirdByte = static_cast<uint8_t>(thirdByte);
     in.width = static_cast<uint16_t>(width);
     in.height = static_cast<uint16_t>(height);
     in.corrections = profile_.correctInfo();
-    const mouse::MouseSettingsBlock block = mouse::buildMouseSettingsBlock(in);
-
-    if (channel_.isOpen() && !guard()) {
+    const int result = driver_->writeSettings(profileNumber, dm::buildMouseSettingsBlock(in));
+    if (result == device::result::kBankRefused) {
+        log::debugf("mouse settings: no on-board profile %d", profileNumber);
         return 0;
     }
-    channel_.beginWrite();
-    channel_.writeMemory(static_cast<uint16_t>(profileNumber * mouse::kSettingsStride),
-                         std::span(block).first(mouse::kSettingsWriteSize));
-    channel_.endWrite();
-    return 1;
+    return asReturned(noteWrite(WriteKind::Settings, result));
 }
 
 int CKorvaneMouseDevice::WriteKeyMatrix(int profileNumber) {
@@ -627,43 +342,35 @@ int CKorvaneMouseDevice::WriteOwnKeys() {
 
 int CKorvaneMouseDevice::WriteKeyMatrix(int profileNumber,
                                         const std::vector<profile::KeyListEntry>& list) {
-    if (!channel_.isOpen() || !guard()) {
-        return 0;
-    }
-    // Only on-board profile 0 takes a key table; refused before anything is sent.
-    if (profileNumber != 0) {
-        return device::result::kBankRefused;
-    }
-    readDeviceInfo();
-    const int keys = deviceInfo()[5];
     const int macros = static_cast<int>(keys::readMacroList(deviceDataFolder()).size());
-    const mouse::KeyMatrixPlan plan =
-        mouse::planKeyMatrix(keyTable_, keys, positions_, list, macros);
-    if (!channel_.setBlockSize(static_cast<uint16_t>(keys * 3))) {
-        return 0;
+    drivers::DeviceInformation info = deviceInformation();
+    const int result =
+        driver_->writeKeyMatrix(profileNumber, keyTable_, positions_, list, macros, info);
+    storeDeviceInformation(info);
+    if (result == device::result::kBankRefused) {
+        return result;
     }
-    channel_.beginWrite();
-    channel_.writeBlock(profileNumber, plan.table);
-    channel_.endWrite();
-    return 1;
+    return asReturned(noteWrite(WriteKind::KeyTable, result));
 }
 
 std::vector<int> CKorvaneMouseDevice::CollectUsedMacros() {
     const int keys = deviceInfo()[5];
     const int macros = static_cast<int>(keys::readMacroList(deviceDataFolder()).size());
-    return mouse::planKeyMatrix(keyTable_, keys, positions_, keyList_, macros).usedMacros;
+    return dm::planKeyMatrix(keyTable_, keys, positions_, keyList_, macros).usedMacros;
 }
 
 int CKorvaneMouseDevice::UploadMacros(const std::vector<int>& macros) {
     if (channel_.isOpen()) {
-        readDeviceInfo();
+        drivers::DeviceInformation info;
+        if (driver_->readDeviceInformation(info) == kDone) {
+            storeDeviceInformation(info);
+        }
     }
     if (macros.empty()) {
         return 0;
     }
-    const std::size_t capacity = std::size_t{deviceInfo()[6]} * 128;
-    const keys::MacroImage image =
-        keys::buildMacroImageFromFolder(deviceDataFolder(), macros, capacity);
+    const keys::MacroImage image = keys::buildMacroImageFromFolder(
+        deviceDataFolder(), macros, deviceInformation().macroCapacity());
     switch (image.status) {
         case keys::MacroImage::Status::Empty:
             return 0;
@@ -674,19 +381,8 @@ int CKorvaneMouseDevice::UploadMacros(const std::vector<int>& macros) {
         case keys::MacroImage::Status::Built:
             break;
     }
-    if (!guard()) {
-        return -1;
-    }
-    channel_.beginWrite();
-    if (!guard()) {
-        return -1;
-    }
-    channel_.writeMacros(image.bytes);
-    if (!guard()) {
-        return -1;
-    }
-    channel_.endWrite();
-    return 0;
+    const int result = noteWrite(WriteKind::Macros, driver_->writeMacros(image.bytes));
+    return result == kDone ? 0 : -1;
 }
 
 int CKorvaneMouseDevice::UploadShootData() {
@@ -694,19 +390,7 @@ int CKorvaneMouseDevice::UploadShootData() {
     if (image.status != keys::MacroImage::Status::Built) {
         return -1;
     }
-    if (!guard()) {
-        return 0;
-    }
-    channel_.beginWrite();
-    if (!guard()) {
-        return 0;
-    }
-    const int result = channel_.writeShootData(image.bytes);
-    if (!guard()) {
-        return 0;
-    }
-    channel_.endWrite();
-    return result;
+    return asReturned(noteWrite(WriteKind::Recoil, driver_->writeShootData(image.bytes)));
 }
 
 void CKorvaneMouseDevice::ReadPowerStatus() {
@@ -714,27 +398,71 @@ void CKorvaneMouseDevice::ReadPowerStatus() {
     if (!channel_.isOpen() || channel_.busy() || (isWireless() && IsOnline() == 0)) {
         return;
     }
-    std::array<uint8_t, kPowerStatusSize> status{};
-    if (channel_.readMemorySingle(0, status) != kDone) {
+    drivers::PowerStatus status{};
+    if (driver_->readPowerStatus(status) != kDone) {
         return;
     }
     status[3] = isWireless() ? 1 : 0;
-    if (CMpDevicePowerUI* panel = powerPanel()) {
-        panel->ShowPowerStatus(status);
+    if (view_ != nullptr) {
+        view_->showPowerStatus(status);
     }
-    host_.sendMessage(message::kDevicePower, status[4], 0);
 }
 
 void CKorvaneMouseDevice::OnConnected() {
     ReadDeviceLayout();
     ReloadProfile();
     RefreshPage();
-    StopLightPreview();
-    preview_.start([this](std::stop_token stop) { previewLoop(stop); });
+    if (previewEnabled_) {
+        StopLightPreview();
+        preview_.start(LightPreview::Family{
+            [this] { return channel_.isOpen(); }, [this] { return syncActive(); },
+            [this] { return previewStepTicks(); }, [this] { previewStep(); },
+            "MS灯光线程设定退出"});
+    }
+    resendPendingWrites();
 }
 
 void CKorvaneMouseDevice::OnResync() {
     ReadOnboardSettings();
+    RefreshPage();
+}
+
+void CKorvaneMouseDevice::HandleNotification(uint16_t code, device::DeviceKind from) {
+    if (code == mouse::kResyncNotification) {
+        log::debug("接收到自动添加设备的同步信息要求");
+        if (view_ != nullptr) {
+            view_->resyncRequested();
+        } else {
+            OnResync();
+        }
+        return;
+    }
+    if (code == kFlashCode) {
+        if (from == device::DeviceKind::Mouse) {
+            std::lock_guard lock(lightMutex_);
+            mouse::flashFadeLeds(effect_, fade_, reactive_, colours_.size(), random_);
+        }
+        return;
+    }
+    if (code <= mouse::kResyncNotification || !channel_.isOpen()) {
+        return;
+    }
+    const int high = code >> 8;
+    const int low = code & 0xFF;
+    if (high == mouse::kProfileNotification) {
+        applyProfileNotification(low & 0x0F, std::nullopt);
+    } else if (high == mouse::kProfileStageNotification) {
+        applyProfileNotification(low & 0x0F, low >> 4);
+    }
+}
+
+void CKorvaneMouseDevice::applyProfileNotification(int onboardProfile, std::optional<int> stage) {
+    onboardProfile_ = onboardProfile;
+    settingsBlock_[dm::block::kFirstByte] = static_cast<uint8_t>(onboardProfile);
+    if (stage) {
+        profile_.WriteDPIStageActive(*stage);
+        profile_.SaveProfile();
+    }
     RefreshPage();
 }
 
@@ -756,54 +484,17 @@ int CKorvaneMouseDevice::FrameFadeLeds() {
     return static_cast<int>(mouse::frameFadeLeds(effect_, fade_, reactive_, colours_));
 }
 
-void CKorvaneMouseDevice::StreamLightFrame() {
-    ui::Control* mirror = mirrorLed_.get();
-    const int index = mirrorLedIndex();
-    if (lightingOwner() && mirror != nullptr && mirror->visible() && index >= 0) {
-        const std::vector<lighting::LedColour> frame = colours();
-        if (static_cast<std::size_t>(index) < frame.size()) {
-            mirror->setBackgroundColour(ledArgb(frame[static_cast<std::size_t>(index)]));
-        }
-    }
-    CKorvaneUSBDevice::StreamLightFrame();
-}
-
 ThreadStop CKorvaneMouseDevice::StopLightPreview() {
     return preview_.stop(mouse::kThreadStopBound);
 }
 
-void CKorvaneMouseDevice::previewLoop(std::stop_token stop) {
-    uint64_t last = nowMs();
-    unsigned ticks = 0;
-    while (sleepFor(stop, std::chrono::milliseconds(1))) {
-        if (!channel_.isOpen()) {
-            if (!sleepFor(stop, std::chrono::milliseconds(100))) {
-                break;
-            }
-            continue;
-        }
-        if (syncActive()) {
-            continue;
-        }
-        const uint64_t now = nowMs();
-        if (now - last > 1) {
-            last = now;
-            ++ticks;
-        }
-        uint8_t speed = 0;
-        {
-            std::lock_guard lock(lightMutex_);
-            speed = effect_.speed;
-            if (effect_.effect > mouse::kLastDeviceLightMode && !customSteps_.empty()) {
-                speed = customSteps_[std::min(customStep_, customSteps_.size() - 1)].LEDSpeed;
-            }
-        }
-        if (ticks >= lighting::stepTicksForSpeed(speed)) {
-            ticks = 0;
-            previewStep();
-        }
+unsigned CKorvaneMouseDevice::previewStepTicks() const {
+    std::lock_guard lock(lightMutex_);
+    uint8_t speed = effect_.speed;
+    if (effect_.effect > dm::kLastDeviceLightMode && !customSteps_.empty()) {
+        speed = customSteps_[std::min(customStep_, customSteps_.size() - 1)].LEDSpeed;
     }
-    log::debug("MS灯光线程设定退出");
+    return lighting::stepTicksForSpeed(speed);
 }
 
 void CKorvaneMouseDevice::previewStep() {
@@ -875,142 +566,6 @@ void CKorvaneMouseDevice::customEffectStep() {
     customState_.multiColour = step.LEDMultiColor;
     customState_.colour = lighting::Rgb{step.red, step.green, step.blue};
     renderMode(customState_, reactive_, fade_, colours_, now);
-}
-
-// ---------------------------------------------------------------------------
-// Consumer-control interfaces
-
-CKorvaneMouseDevice::Secondary* CKorvaneMouseDevice::secondaryFor(int kind) {
-    switch (static_cast<device::DeviceKind>(kind)) {
-        case device::DeviceKind::Mouse:
-            return &cable_;
-        case device::DeviceKind::MouseReceiver:
-            return &receiver_;
-        default:
-            return nullptr;
-    }
-}
-
-const CKorvaneMouseDevice::Secondary* CKorvaneMouseDevice::secondaryFor(int kind) const {
-    return const_cast<CKorvaneMouseDevice*>(this)->secondaryFor(kind);
-}
-
-bool CKorvaneMouseDevice::secondaryOpen(int kind) const {
-    const Secondary* s = secondaryFor(kind);
-    return s != nullptr && s->open.load();
-}
-
-void CKorvaneMouseDevice::OpenSecondary(const device::SupportedDevice& row) {
-    Secondary* s = secondaryFor(static_cast<int>(row.kind));
-    if (s == nullptr) {
-        return;
-    }
-    if (s == &cable_) {
-        CloseSecondary(static_cast<int>(device::DeviceKind::Mouse));
-    } else if (s->open.load()) {
-        return;
-    }
-    {
-        std::lock_guard lock(s->lock);
-        s->hid.close();
-        if (s->hid.open(row.path, true, true, true, false)) {
-            s->open.store(true);
-        }
-    }
-    if (s->open.load()) {
-        s->thread.start([this, s](std::stop_token stop) { eventLoop(*s, stop); });
-    }
-}
-
-void CKorvaneMouseDevice::CloseSecondary(int kind) {
-    Secondary* s = secondaryFor(kind);
-    if (s == nullptr || !s->open.load()) {
-        return;
-    }
-    // The reader waits without a time-out: closing its channel wakes it.
-    s->thread.stop(mouse::kThreadStopBound, [s] { s->hid.close(); });
-    std::lock_guard lock(s->lock);
-    s->open.store(false);
-    s->hid.close();
-}
-
-void CKorvaneMouseDevice::eventLoop(Secondary& s, std::stop_token stop) {
-    std::vector<uint8_t> report;
-    while (sleepFor(stop, std::chrono::milliseconds(1))) {
-        if (!s.open.load()) {
-            continue;
-        }
-        report.assign(std::max<std::size_t>(s.hid.inputReportLength(), 3), 0);
-        std::size_t n = 0;
-        if (!s.hid.read(report, n, device::kInfinite) || n == 0) {
-            // Closed or gone: wait for the window to reopen or close it.
-            if (!sleepFor(stop, std::chrono::milliseconds(100))) {
-                break;
-            }
-            continue;
-        }
-        log::debug("接收到自动添加设备的同步信息要求  TEST");
-        if (std::optional<uint16_t> code = s.hid.firstUsage(std::span(report).first(n))) {
-            handleNotification(s, *code);
-        }
-    }
-    log::debug("MS 设备同步线程设定退出");
-}
-
-void CKorvaneMouseDevice::handleNotification(Secondary& s, uint16_t code) {
-    if (code == mouse::kResyncNotification) {
-        log::debug("接收到自动添加设备的同步信息要求");
-        postToUi([](CKorvaneMouseDevice& self) { self.startResync(); });
-        return;
-    }
-    if (code == kFlashCode) {
-        if (&s == &cable_) {
-            std::lock_guard lock(lightMutex_);
-            mouse::flashFadeLeds(effect_, fade_, reactive_, colours_.size(), random_);
-        }
-        return;
-    }
-    if (code <= mouse::kResyncNotification || !channel_.isOpen()) {
-        return;
-    }
-    const int high = code >> 8;
-    const int low = code & 0xFF;
-    if (high == mouse::kProfileNotification) {
-        postToUi([low](CKorvaneMouseDevice& self) {
-            self.applyProfileNotification(low & 0x0F, std::nullopt);
-        });
-    } else if (high == mouse::kProfileStageNotification) {
-        postToUi([low](CKorvaneMouseDevice& self) {
-            self.applyProfileNotification(low & 0x0F, low >> 4);
-        });
-    }
-}
-
-void CKorvaneMouseDevice::postToUi(std::function<void(CKorvaneMouseDevice&)> task) {
-    std::weak_ptr<Alive> alive = alive_;
-    host_.dispatcher().post([this, alive = std::move(alive), task = std::move(task)] {
-        if (alive.lock()) {
-            task(*this);
-        }
-    });
-}
-
-void CKorvaneMouseDevice::startResync() {
-    if (ui::Control* tab = tab_.get()) {
-        host_.dispatcher().startTimer(*tab, timer::kResync, mouse::kResyncDelayMs);
-    } else {
-        OnResync();
-    }
-}
-
-void CKorvaneMouseDevice::applyProfileNotification(int onboardProfile, std::optional<int> stage) {
-    onboardProfile_ = onboardProfile;
-    settingsBlock_[mouse::block::kFirstByte] = static_cast<uint8_t>(onboardProfile);
-    if (stage) {
-        profile_.WriteDPIStageActive(*stage);
-        profile_.SaveProfile();
-    }
-    RefreshPage();
 }
 
 }  // namespace korvane::devices

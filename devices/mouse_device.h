@@ -1,77 +1,67 @@
 // The mouse family's device object: the wired mouse (kind 2) and the same mouse through its
-// 2.4 GHz receiver (kind 6) are one object, and it is the mouse's page. It reads the mouse's
-// layout and on-board settings, writes the settings block, the button table, macros and recoil
-// data, runs the lighting preview and reads the notifications of the consumer-control
-// interfaces. See docs/mouse.md.
+// 2.4 GHz receiver (kind 6) are one object. It keeps the selected profile and the mouse's
+// layout, turns the user's changes into profile edits and writes through the mouse's driver
+// (drivers/mouse_driver.h), runs the lighting preview and handles the mouse's notifications.
+// The window's mouse page (pages/mouse_page.h) and the command-line tool both drive it; it knows
+// no control. See docs/mouse.md and docs/architecture.md.
 //
 // Threads:
-//  - UI thread: everything public unless said otherwise; the profile data, the key table copy,
-//    the position map and the page controls belong to it.
+//  - the driving thread (the window's UI thread): everything public unless said otherwise; the
+//    profile data, the key table copy and the position map belong to it;
 //  - the light preview thread fills the colour array and steps the lighting state, under the
-//    base's light mutex;
-//  - one notification thread per open consumer-control interface (cable and receiver) reads
-//    reports; it only posts work to the UI thread (through the dispatcher), except the 0x0403
-//    flash, which changes the fade state under the light mutex.
+//    base's light mutex.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <random>
-#include <stop_token>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "device/hid_channel.h"
-#include "devices/device_thread.h"
+#include "devices/light_preview.h"
 #include "devices/mouse_frames.h"
-#include "devices/mouse_key_table.h"
-#include "devices/mouse_sensitivity.h"
-#include "devices/mouse_settings_block.h"
 #include "devices/usb_device.h"
+#include "drivers/mouse_driver.h"
+#include "drivers/mouse_sensitivity.h"
 #include "profile/mouse_profile_data.h"
 
 namespace korvane::devices {
-
-class CDeviceOptionUI;
 
 namespace mouse {
 // Notification codes of the consumer-control interfaces.
 inline constexpr std::uint16_t kResyncNotification = 0x0401;
 inline constexpr std::uint8_t kProfileNotification = 0x10;       // 0x10xx: profile xx & 0x0F
 inline constexpr std::uint8_t kProfileStageNotification = 0x11;  // 0x11xx: also stage xx >> 4
-// Waits of the device's threads.
 inline constexpr std::chrono::milliseconds kThreadStopBound{1000};
-inline constexpr int kResyncDelayMs = 50;
+inline constexpr int kStageCount = static_cast<int>(drivers::mouse::kStageCount);
 inline constexpr int kReportRateCount = 5;
-// The "brenta_" sensitivity edits take 200…6500.
-inline constexpr int kBrentaMinimum = 200;
-inline constexpr int kBrentaMaximum = 6500;
+// Report rates in Hz by report-rate index.
+inline constexpr std::array<int, kReportRateCount> kReportRatesHz = {125, 250, 500, 1000, 2000};
 }  // namespace mouse
+
+// What the mouse object tells its page beyond the common view (devices/device_view.h); the
+// mouse's page implements both.
+class MouseView {
+  public:
+    virtual ~MouseView() = default;
+    // The layout was read: the stage sliders and edits take the scale's ranges.
+    virtual void showLayout(const drivers::mouse::SensitivityScale& scale) = 0;
+};
 
 class CKorvaneMouseDevice : public CKorvaneUSBDevice {
   public:
-    explicit CKorvaneMouseDevice(DeviceHost& host);
-    // Stops the preview and both notification threads and closes the secondary channels.
+    // Without a driver the mouse gets the one on its own command channel; tests hand in a fake.
+    explicit CKorvaneMouseDevice(DeviceHost& host,
+                                 std::unique_ptr<drivers::MouseDriver> driver = nullptr);
+    // Stops the preview thread.
     ~CKorvaneMouseDevice() override;
 
     std::string className() const override { return "KorvaneMouseDevice"; }
-
-    // The tab whose timers drive this device; the notification 0x0401 starts its timer 1002.
-    // Without one, 0x0401 runs OnResync directly on the UI thread.
-    void setDeviceTab(CDeviceOptionUI* tab);
-
-    // ---- Page ----
-    // The base binding (key_ and light_ buttons of the "SelectPanel"), then the mouse's own
-    // controls: "mouse_device_seting_layout", "light_0_", "logo" and the panel items.
-    void BindPage() override;
-    ui::Control* panelItem(std::string_view name) const;
+    void setView(DeviceView* view) override;
+    drivers::MouseDriver& driver() override { return *driver_; }
 
     // ---- Profile ----
     void BindProfileFiles() override;
@@ -96,148 +86,107 @@ class CKorvaneMouseDevice : public CKorvaneUSBDevice {
     void RenumberMacrosAfterDelete(int number);
     // The macro names of "macro.config", as LoadLightLists read them last.
     const std::vector<std::string>& macroNames() const { return macroNames_; }
-
-    // ---- Page refresh ----
     // Refreshes the macro names, then the base lists (default_light.json, colour options).
     void LoadLightLists() override;
-    // LoadLightLists; the lighting in the panel; the five stages (enable, value, colour); the
-    // report rate and the pointer controls.
-    void RefreshPage() override;
 
-    // ---- Sensitivity stages (names "DPI_…_" + N) and the other page settings ----
-    // Routes a notification of the mouse page to the handlers below by type and sender name;
-    // false when it is not one of theirs (the window routes it elsewhere).
-    bool OnPageNotification(const ui::Notification& n);
-    mouse::SensitivityScale sensitivityScale() const;
-    // Slider N at index i, edit N with the value i shows; the active stage's look.
-    void ShowStage(int stage, int index);
-    // "movevaluechanged" of "DPI_slider_" N: shows the value, stores nothing.
-    void OnStageSliderMoved(int stage);
-    // "valuechanged" of "DPI_slider_" N.
-    void OnStageSliderReleased(int stage);
-    // "killfocus" of "DPI_edit_" N.
-    void OnStageEditKillFocus(int stage);
-    // "selectchanged" of "DPI_enable_check_" N.
-    void OnStageEnableChanged(int stage);
-    // "selectchanged" of "DPI_select_check_" N (acts only when it is selected).
-    void OnStageSelected(int stage);
-    // The palette dialog chose `argb` for stage N ("DPI_color_option_" N).
-    void SetStageColour(int stage, uint32_t argb);
-    // "selectchanged" of "polling_rate_option_" N (acts only when it is selected).
-    void OnReportRateSelected(int option);
-    // "valuechanged" of "pointer_speed_slider", "scroll_speed_slider", "double_click_slider"
-    // and "selectchanged" of "pointer_precision_check", "scrolls_page_check": stored in the
-    // profile's system words and saved; nothing is sent. False for another name.
-    bool OnPointerSetting(std::string_view name);
-    // "movevaluechanged" of "brenta_DPI_slider_" N and "killfocus" of "brenta_DPI_edit_" N.
-    void OnBrentaSliderMoved(int stage);
-    void OnBrentaEditKillFocus(int stage);
+    // ---- Changes of the user or the command line ----
+    // Each edits the profile, saves it and writes the settings block to on-board profile 0,
+    // returning the write's result (1 done; 0 no answer or out of the receiver's reach; a
+    // negative result code when the mouse refused it). The profile keeps the change either way.
+    //
+    // Stage `stage`'s X value becomes `index` (the Y value stays).
+    int SetStageIndex(int stage, int index);
+    // Stage `stage` switched on or off.
+    int SetStageEnabled(int stage, bool on);
+    // `stage` becomes the active stage; each stage i present in the profile takes the X value
+    // positions[i] (the sliders' positions) where one is given.
+    int SelectStage(int stage, std::span<const std::optional<int>> positions = {});
+    int SetStageColour(int stage, lighting::Rgb colour);
+    // A report-rate index outside 0–4 selects 0.
+    int SetReportRate(int rate);
+    // Pointer speed, precision, scrolling and double-click time: stored and saved, not sent.
+    void SetPointerSettings(const profile::MouseSystemStages& settings);
+    profile::MouseSystemStages pointerSettings() const;
+    // The scale of the last device information read (zeros before).
+    drivers::mouse::SensitivityScale sensitivityScale() const;
 
     // ---- Device ----
     // 1 when the channel is open, the mouse is wireless and the link query answers.
     int IsOnline() override;
-    // Reads the device information and the key table, rebuilds the position map and sets the
-    // sliders' ranges. Stops at the first failed step, keeping the old copies.
-    void ReadDeviceLayout();
+    // Reads the device information and the key table, rebuilds the position map and shows the
+    // sliders' ranges. Stops at the first failed step, keeping the old copies. The result.
+    int ReadDeviceLayout();
     // Active on-board profile and its block: the lighting and the active stage go into the
     // profile (saved). The active profile, or 0 when nothing could be read.
     int ReadOnboardSettings();
-    // 1, or 0 when the wireless guard stopped it.
+    // 1; 0 when the wireless guard stopped it; the failure's result code when the mouse did
+    // not take it.
     int WriteDeviceSettings(int profile, int firstByte, int thirdByte, int width,
                             int height) override;
     int WriteKeyMatrix(int profile) override;
-    // 1; 0 when the channel is closed or the guard fails; -201 for a profile other than 0.
+    // 1; 0 when the channel is closed or the guard fails; -201 for a profile other than 0;
+    // the failure's result code when the mouse did not take it.
     int WriteKeyMatrix(int profile, const std::vector<profile::KeyListEntry>& keyList);
     int WriteOwnKeys() override;
     std::vector<int> CollectUsedMacros() override;
-    // 0 when sent or nothing to send; -1 when the guard or the image stopped it; above 0 the
-    // 4-byte units missing plus one when the image does not fit the macro memory.
+    // 0 when sent or nothing to send; -1 when the guard, the image or the mouse stopped it;
+    // above 0 the 4-byte units missing plus one when the image does not fit the macro memory.
     int UploadMacros(const std::vector<int>& macros) override;
     // The four gun files as one 0x17 image: the result of the write, 0 when the guard stopped
     // it, -1 when no image could be built.
     int UploadShootData();
     void ReadPowerStatus() override;
 
-    // ---- Tab timers ----
-    // ReadDeviceLayout, ReloadProfile, RefreshPage, start the preview thread.
+    // ---- Connection ----
+    // ReadDeviceLayout, ReloadProfile, RefreshPage, start the preview thread; then whatever a
+    // failed write left unsent goes again.
     void OnConnected() override;
     // ReadOnboardSettings, RefreshPage.
     void OnResync() override;
+    // Resync request, the fade flash (0x0403 from the cable), and the on-board profile and
+    // stage buttons (0x10xx, 0x11xx).
+    void HandleNotification(uint16_t code, device::DeviceKind from) override;
+    std::string notificationStopText() const override { return "MS 设备同步线程设定退出"; }
+    // The command-line tool connects without a preview thread.
+    void setPreviewEnabled(bool on) { previewEnabled_ = on; }
 
     // ---- Lighting ----
     int FrameWave();
     int FrameReactive();
     int FrameFadeLeds();
-    // Paints the light buttons and the mirrored LED control ("light_0_"), then the base.
-    void StreamLightFrame() override;
     bool previewRunning() const { return preview_.running(); }
     ThreadStop StopLightPreview();
 
-    // ---- Consumer-control interfaces ----
-    // Kind 2 (cable) reopens its channel; kind 6 (receiver) opens it only when it is closed.
-    void OpenSecondary(const device::SupportedDevice& row) override;
-    void CloseSecondary(int kind) override;
-    bool secondaryOpen(int kind) const;
-
     // ---- State for the page and tests ----
     int onboardProfile() const { return onboardProfile_; }
-    const mouse::PositionMap& positionMap() const { return positions_; }
-    const std::array<uint8_t, mouse::kKeyTableSize>& keyTable() const { return keyTable_; }
-    const mouse::MouseSettingsBlock& lastSettingsBlock() const { return settingsBlock_; }
+    const drivers::mouse::PositionMap& positionMap() const { return positions_; }
+    const drivers::MouseKeyTable& keyTable() const { return keyTable_; }
+    const drivers::mouse::MouseSettingsBlock& lastSettingsBlock() const { return settingsBlock_; }
 
   private:
-    struct Secondary {
-        explicit Secondary(hid::Backend* backend, device::DeviceKind k) : hid(backend), kind(k) {}
-        device::HidChannel hid;
-        std::mutex lock;  // held while the channel is opened or closed
-        std::atomic<bool> open{false};
-        device::DeviceKind kind;
-        DeviceThread thread;
-    };
-
-    // Work posted to the UI thread holds a weak handle to this; it expires with the object.
-    struct Alive {};
-
-    Secondary* secondaryFor(int kind);
-    const Secondary* secondaryFor(int kind) const;
-    void eventLoop(Secondary& channel, std::stop_token stop);
-    void handleNotification(Secondary& channel, uint16_t code);
-    void postToUi(std::function<void(CKorvaneMouseDevice&)> task);
-    void startResync();
-    void applyProfileNotification(int onboardProfile, std::optional<int> stage);
-    void previewLoop(std::stop_token stop);
     void previewStep();
     void customEffectStep();
-
-    // The wireless guard: in Wired mode always; in Wireless mode only when the channel is open
-    // and the link query answers.
-    bool guard();
-    bool readDeviceInfo();
+    unsigned previewStepTicks() const;
     // The profile's records into the object (no page work).
     void applyProfile();
     // Stages grown to at least stage + 1 entries.
     std::vector<profile::DpiStage> stagesFor(int stage) const;
     // "store": the stages into the profile, save, write the settings block to profile 0.
-    void storeStages(const std::vector<profile::DpiStage>& stages);
-    void showStages();
-    void updateEnableChecks();
-    void showReportRate(int rate);
-    void showPointerSettings();
-    ui::Control* control(std::string_view prefix, int index) const;
+    int storeStages(const std::vector<profile::DpiStage>& stages);
+    int writeOwnSettings();
+    void applyProfileNotification(int onboardProfile, std::optional<int> stage);
 
+    std::unique_ptr<drivers::MouseDriver> driver_;
+    MouseView* mouseView_ = nullptr;
     profile::CMouseProfiledata profile_;
     std::vector<profile::KeyListEntry> keyList_;
     std::vector<std::string> macroNames_;
-    std::array<uint8_t, mouse::kKeyTableSize> keyTable_{};
-    mouse::PositionMap positions_{};
-    mouse::MouseSettingsBlock settingsBlock_{};
+    drivers::MouseKeyTable keyTable_{};
+    drivers::mouse::PositionMap positions_{};
+    drivers::mouse::MouseSettingsBlock settingsBlock_{};
     int onboardProfile_ = 0;
     bool blockRead_ = false;
-
-    ui::ControlRef tab_;
-    ui::ControlRef settingsLayout_;
-    ui::ControlRef mirrorLed_;
-    ui::ControlRef logo_;
+    bool previewEnabled_ = true;
 
     // Guarded by the base's light mutex.
     mouse::FadeLedsState fade_;
@@ -247,10 +196,7 @@ class CKorvaneMouseDevice : public CKorvaneUSBDevice {
     uint64_t customStepStart_ = 0;
     lighting::EffectState customState_;
 
-    std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
-    Secondary cable_;
-    Secondary receiver_;
-    DeviceThread preview_;
+    LightPreview preview_;
 };
 
 }  // namespace korvane::devices

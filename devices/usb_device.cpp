@@ -2,49 +2,57 @@
 
 #include <system_error>
 
-#include "devices/power_panel.h"
 #include "lighting/light_stream.h"
-#include "lighting/panel/light_list_files.h"
+#include "lighting/light_list_files.h"
 #include "platform/log/logger.h"
-#include "ui/control_name.h"
 
 namespace korvane::devices {
+
+std::string_view writeKindName(WriteKind kind) {
+    switch (kind) {
+        case WriteKind::Settings:
+            return "settings";
+        case WriteKind::KeyTable:
+            return "key table";
+        case WriteKind::Macros:
+            return "macros";
+        case WriteKind::Recoil:
+            return "recoil patterns";
+    }
+    return "data";
+}
 
 CKorvaneUSBDevice::CKorvaneUSBDevice(DeviceHost& host) : host_(host), channel_(&host.backend()) {}
 
 CKorvaneUSBDevice::~CKorvaneUSBDevice() { channel_.closeAll(); }
 
-void CKorvaneUSBDevice::setKeyCount(int count) {
-    keyCount_ = std::max(0, count);
-    keyButtons_.assign(static_cast<size_t>(keyCount_), ui::ControlRef());
-}
-
 void CKorvaneUSBDevice::setLedCount(int count) {
     ledCount_ = std::max(0, count);
-    lightButtons_.assign(static_cast<size_t>(ledCount_), ui::ControlRef());
     std::lock_guard lock(lightMutex_);
     colours_.assign(static_cast<size_t>(ledCount_), lighting::LedColour{});
     ledEffects_.assign(static_cast<size_t>(ledCount_), std::array<uint8_t, 14>{});
 }
 
-void CKorvaneUSBDevice::setBatteryPanel(bool on) {
-    batteryPanel_ = on;
-    if (powerPanel_ != nullptr) {
-        powerPanel_->SetBatteryPanel(on);
-    }
-}
-
-void CKorvaneUSBDevice::setPowerPanel(CMpDevicePowerUI* panel) {
-    powerPanel_ = panel;
-    if (powerPanel_ != nullptr) {
-        powerPanel_->SetBatteryPanel(batteryPanel_);
-    }
-}
-
 void CKorvaneUSBDevice::setSupportedDevice(const device::SupportedDevice& row) {
+    std::lock_guard lock(identityMutex_);
     supported_ = row;
     supported_.present = 0;
     supported_.path.clear();
+}
+
+device::SupportedDevice CKorvaneUSBDevice::supportedDevice() const {
+    std::lock_guard lock(identityMutex_);
+    return supported_;
+}
+
+device::DeviceKind CKorvaneUSBDevice::kind() const {
+    std::lock_guard lock(identityMutex_);
+    return supported_.kind;
+}
+
+device::InterfaceRole CKorvaneUSBDevice::role() const {
+    std::lock_guard lock(identityMutex_);
+    return supported_.role;
 }
 
 std::filesystem::path CKorvaneUSBDevice::defaultDataFolder() const {
@@ -76,7 +84,7 @@ std::filesystem::path CKorvaneUSBDevice::colourOptionsFile() const {
 void CKorvaneUSBDevice::setLightingOwner(bool owner) {
     lightingOwner_.store(owner);
     if (owner && kind() == device::DeviceKind::Keyboard) {
-        channel_.hostLighting();
+        driver().takeLighting();
     }
 }
 
@@ -88,10 +96,68 @@ void CKorvaneUSBDevice::clearDisplayPending() {
 
 std::array<uint8_t, device::kDeviceInfoSize> CKorvaneUSBDevice::deviceInfo() const {
     std::lock_guard lock(infoMutex_);
+    return deviceInfo_.bytes;
+}
+
+drivers::DeviceInformation CKorvaneUSBDevice::deviceInformation() const {
+    std::lock_guard lock(infoMutex_);
     return deviceInfo_;
 }
 
-void CKorvaneUSBDevice::setKeyFunctionMap(std::map<int, int> map) { keyFunctionMap_ = std::move(map); }
+void CKorvaneUSBDevice::storeDeviceInformation(const drivers::DeviceInformation& info) {
+    std::lock_guard lock(infoMutex_);
+    deviceInfo_ = info;
+}
+
+bool CKorvaneUSBDevice::writePending(WriteKind kind) const {
+    return pending_[static_cast<size_t>(kind)].load();
+}
+
+int CKorvaneUSBDevice::noteWrite(WriteKind kind, int result) {
+    const bool failed = result != device::result::kDone;
+    pending_[static_cast<size_t>(kind)].store(failed);
+    if (failed) {
+        log::debugf("%s: %s not taken by the device: result %d (%s)", familyName_.c_str(),
+                    std::string(writeKindName(kind)).c_str(), result, drivers::resultName(result));
+        // Without a connected device there is nobody to tell: the change waits for it.
+        if (view_ != nullptr && channel_.isOpen()) {
+            view_->writeFailed(kind, result);
+        }
+    }
+    return result;
+}
+
+void CKorvaneUSBDevice::RefreshPage() {
+    if (view_ != nullptr) {
+        view_->refresh();
+    }
+}
+
+void CKorvaneUSBDevice::resendPendingWrites() {
+    if (!channel_.isOpen()) {
+        return;
+    }
+    if (writePending(WriteKind::Settings)) {
+        WriteDeviceSettings(0, 0, 1, host_.screenWidth(), host_.screenHeight());
+    }
+    if (writePending(WriteKind::Macros)) {
+        UploadMacros(CollectUsedMacros());
+    }
+    if (writePending(WriteKind::KeyTable)) {
+        WriteOwnKeys();
+    }
+}
+
+CKorvaneUSBDevice::ProfileApplied CKorvaneUSBDevice::ApplySelectedProfile() {
+    ProfileApplied applied;
+    ReloadProfile();
+    RefreshPage();
+    applied.settings =
+        WriteDeviceSettings(0, 0, 1, host_.screenWidth(), host_.screenHeight());
+    applied.macros = UploadMacros(CollectUsedMacros());
+    applied.keys = WriteOwnKeys();
+    return applied;
+}
 
 std::vector<lighting::LedColour> CKorvaneUSBDevice::colours() const {
     std::lock_guard lock(lightMutex_);
@@ -145,9 +211,9 @@ int CKorvaneUSBDevice::zoneCount() const {
 void CKorvaneUSBDevice::LoadLightLists() {
     lighting::LightLists lists = lightLists();
     const std::filesystem::path customIndex =
-        lightGroup_.empty() ? deviceDataFolder() / lighting::panel::kCustomEffectIndexFileName
+        lightGroup_.empty() ? deviceDataFolder() / lighting::kCustomEffectIndexFileName
                             : colourOptionsFile();
-    lighting::panel::readLightListFiles(defaultDataFolder() / lighting::panel::kDefaultLightFileName,
+    lighting::readLightListFiles(defaultDataFolder() / lighting::kDefaultLightFileName,
                                         customIndex, lightListIndex_, lists);
     std::lock_guard lock(lightListsMutex_);
     lightLists_ = std::move(lists);
@@ -175,68 +241,6 @@ int CKorvaneUSBDevice::lightModeForCode(int code) const {
         }
     }
     return -1;
-}
-
-void CKorvaneUSBDevice::BindPage() {
-    keyButtons_.assign(static_cast<size_t>(keyCount_), ui::ControlRef());
-    lightButtons_.assign(static_cast<size_t>(ledCount_), ui::ControlRef());
-    if (pageXml_.empty()) {
-        keyCount_ = 0;
-        ledCount_ = 0;
-        keyButtons_.clear();
-        lightButtons_.clear();
-        return;
-    }
-    ui::Control* page = page_.get();
-    if (page == nullptr) {
-        return;
-    }
-    ui::Control* panel = page->findClass("SelectPanel");
-    if (panel == nullptr) {
-        return;
-    }
-    for (ui::Control* child : panel->children()) {
-        if (!ui::namesEqual(child->className(), "DeviceKeyButton")) {
-            continue;
-        }
-        ui::IndexedName split = ui::SplitIndexedName(child->name());
-        if (!split.hasPrefix || split.number < 0) {
-            continue;
-        }
-        if (ui::namesEqual(split.prefix, "key_") && split.number < keyCount_) {
-            keyButtons_[static_cast<size_t>(split.number)] = child;
-        } else if (ui::namesEqual(split.prefix, "light_") && split.number < ledCount_) {
-            lightButtons_[static_cast<size_t>(split.number)] = child;
-            paintLightButton(split.number, lighting::LedColour{255, 255, 255, 255});
-        }
-    }
-}
-
-ui::Control* CKorvaneUSBDevice::keyButton(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= keyButtons_.size()) {
-        return nullptr;
-    }
-    return keyButtons_[static_cast<size_t>(index)].get();
-}
-
-ui::Control* CKorvaneUSBDevice::lightButton(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= lightButtons_.size()) {
-        return nullptr;
-    }
-    return lightButtons_[static_cast<size_t>(index)].get();
-}
-
-void CKorvaneUSBDevice::paintLightButton(int index, const lighting::LedColour& colour) {
-    ui::Control* button = lightButton(index);
-    if (button == nullptr || !button->visible()) {
-        return;
-    }
-    ui::Argb argb = (static_cast<ui::Argb>(colour.level) << 24) |
-                    (static_cast<ui::Argb>(colour.red) << 16) |
-                    (static_cast<ui::Argb>(colour.green) << 8) | colour.blue;
-    if (button->backgroundColour() != argb) {
-        button->setBackgroundColour(argb);
-    }
 }
 
 uint64_t CKorvaneUSBDevice::nowMs() {
@@ -280,23 +284,16 @@ int CKorvaneUSBDevice::FrameOff() {
     return static_cast<int>(lighting::frameOff(colours_));
 }
 
-void CKorvaneUSBDevice::StreamLightFrame() {
-    if (!lightingOwner_.load()) {
-        return;
-    }
-    std::vector<lighting::LedColour> frame = colours();
-    for (size_t i = 0; i < frame.size(); ++i) {
-        paintLightButton(static_cast<int>(i), frame[i]);
-    }
-    if (wireless_.load()) {
+void CKorvaneUSBDevice::SendLightFrame() {
+    if (!lightingOwner_.load() || wireless_.load()) {
         return;
     }
     auto now = std::chrono::steady_clock::now();
     if (now < streamPausedUntil_) {
         return;
     }
-    lighting::LightStreamFrame bytes = lighting::buildLightStream(frame);
-    if (channel_.streamLightData(bytes.data()) != device::result::kDone) {
+    lighting::LightStreamFrame bytes = lighting::buildLightStream(colours());
+    if (driver().streamLight(bytes.data()) != device::result::kDone) {
         streamPausedUntil_ = now + std::chrono::milliseconds(200);
     }
 }
@@ -338,51 +335,6 @@ void CKorvaneUSBDevice::RotateRing(int direction) {
 void CKorvaneUSBDevice::ClearReactive() {
     std::lock_guard lock(lightMutex_);
     lighting::clearReactive(reactive_);
-}
-
-void CKorvaneUSBDevice::ShowSubPage(int type) {
-    subPageType_ = type;
-    if (!switchesLooked_ && page_.get() != nullptr) {
-        functionSwitch_ = page_->find("device_function_switch");
-        keyFunctionSwitch_ = page_->find("device_key_function_switch");
-        switchesLooked_ = true;
-    }
-    auto select = [](ui::ControlRef& ref, int page) {
-        if (ref) {
-            ref->selectPage(page);
-        }
-    };
-    const auto k = kind();
-    switch (type) {
-        case 2:
-        case 6:
-            select(functionSwitch_, 0);
-            select(keyFunctionSwitch_, 1);
-            break;
-        case 3:
-        case 8:
-            select(functionSwitch_, 1);
-            break;
-        case 4:
-            if (k == device::DeviceKind::Keyboard || k == device::DeviceKind::Mouse) {
-                select(functionSwitch_, 3);
-            } else {
-                select(functionSwitch_, 0);
-                select(keyFunctionSwitch_, 2);
-            }
-            break;
-        case 7:
-            select(functionSwitch_, 0);
-            select(keyFunctionSwitch_, 2);
-            break;
-        case 5:
-            select(functionSwitch_, 2);
-            break;
-        default:
-            select(functionSwitch_, 0);
-            select(keyFunctionSwitch_, 0);
-            break;
-    }
 }
 
 void CKorvaneUSBDevice::SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4) {

@@ -1,5 +1,21 @@
+// The common base of the device objects: one object per physical device (a mouse and its
+// receiver are one). It keeps the identity the program gives it, the command channel the
+// session opens and closes, the files of its family, the lighting state with the colour array
+// that every lighting effect fills and that is streamed to the device, and the flags the window
+// and the lighting engines set. It knows no control: the page that shows it is a DeviceView
+// (devices/device_view.h) and lives above it (pages/).
+//
+// It is the lighting panel's and the sync engine's view of the device
+// (lighting::LightingTarget): the record from its lighting state, the zones of its colour array
+// and the mode lists read by LoadLightLists.
+//
+// Threads: the identity, the profile and the operations belong to the thread that drives the
+// object (the window's UI thread, or the command-line tool's main thread). The colour array and
+// the lighting state are also used by lighting threads and are guarded by lightMutex(); the
+// flags are atomic.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -13,67 +29,52 @@
 #include "device/command_channel.h"
 #include "device/supported_device.h"
 #include "devices/device_host.h"
+#include "devices/device_view.h"
+#include "drivers/device_driver.h"
 #include "lighting/effect_frames.h"
 #include "lighting/light_effect.h"
 #include "lighting/lighting_target.h"
 #include "lighting/reactive.h"
-#include "ui/control.h"
 
 namespace korvane::devices {
 
-class CMpDevicePowerUI;
-
-// The common base of the four device classes: one object per physical device
-// (a mouse and its receiver are one), at once its page. It keeps the command
-// channel, the identity given by the window, the colour array that every
-// lighting effect fills and that is streamed to the device, and the page's key
-// and light buttons.
-//
-// Threads: the page and the controls belong to the UI thread. The colour array
-// and the lighting state are also used by lighting threads; they are guarded by
-// lightMutex().
-//
-// It is the lighting panel's and the sync engine's view of the device
-// (lighting::LightingTarget): the base gives the record from its lighting state,
-// the zones of its colour array and the mode lists read by LoadLightLists.
 class CKorvaneUSBDevice : public lighting::LightingTarget {
-public:
+  public:
     explicit CKorvaneUSBDevice(DeviceHost& host);
-    virtual ~CKorvaneUSBDevice();
+    ~CKorvaneUSBDevice() override;
     CKorvaneUSBDevice(const CKorvaneUSBDevice&) = delete;
     CKorvaneUSBDevice& operator=(const CKorvaneUSBDevice&) = delete;
 
     // The class text, also the element name of the page in the skin.
     virtual std::string className() const { return "KorvaneUSBDevice"; }
 
-    // ---- Identity and setup, in the order the window gives them ----
-    void setPageXml(std::string xml) { pageXml_ = std::move(xml); }
-    const std::string& pageXml() const { return pageXml_; }
-    void setKeyCount(int count);
+    // ---- Identity and setup ----
+    void setKeyCount(int count) { keyCount_ = std::max(0, count); }
     int keyCount() const { return keyCount_; }
+    // Sizes the colour array and the per-LED effect records, and clears them.
     void setLedCount(int count);
     int ledCount() const { return ledCount_; }
+    // The index of the device's templates (its page) in the template tables.
     void setPageIndex(int index) { pageIndex_ = index; }
     int pageIndex() const { return pageIndex_; }
-    void setBatteryPanel(bool on);
+    void setBatteryPanel(bool on) { batteryPanel_ = on; }
     bool batteryPanel() const { return batteryPanel_; }
-    void setMirrorLedIndex(int index) { mirrorLedIndex_ = index; }
-    int mirrorLedIndex() const { return mirrorLedIndex_; }
     void setProfileFileName(std::string name) { profileFileName_ = std::move(name); }
     const std::string& profileFileName() const { return profileFileName_; }
     void setFamilyName(std::string name) { familyName_ = std::move(name); }
     const std::string& familyName() const { return familyName_; }
-    void setPowerPanel(CMpDevicePowerUI* panel);
-    CMpDevicePowerUI* powerPanel() const { return powerPanel_; }
+    // The table row the device is bound to (presence and path are not kept).
     void setSupportedDevice(const device::SupportedDevice& row);
-    const device::SupportedDevice& supportedDevice() const { return supported_; }
-    device::DeviceKind kind() const { return supported_.kind; }
-    device::InterfaceRole role() const { return supported_.role; }
+    device::SupportedDevice supportedDevice() const;
+    device::DeviceKind kind() const;
+    device::InterfaceRole role() const;
     void setLightGroup(std::string name) { lightGroup_ = std::move(name); }
     const std::string& lightGroup() const { return lightGroup_; }
-    // The page control built from the page XML; bound by BindPage.
-    void setPage(ui::Control* page) { page_ = page; }
-    ui::Control* page() const { return page_.get(); }
+    void setLightListIndex(int index) { lightListIndex_ = index; }
+    int lightListIndex() const { return lightListIndex_; }
+    // The page that shows the device; nullptr for none.
+    virtual void setView(DeviceView* view) { view_ = view; }
+    DeviceView* view() const { return view_; }
 
     // ---- Folders and files ----
     std::filesystem::path defaultDataFolder() const;
@@ -86,6 +87,8 @@ public:
     // ---- Channel and state ----
     device::CommandChannel& channel() { return channel_; }
     DeviceHost& host() { return host_; }
+    // The family's driver on the channel.
+    virtual drivers::DeviceDriver& driver() { return baseDriver_; }
     bool isWireless() const { return wireless_.load(); }
     void setWireless(bool wireless) { wireless_.store(wireless); }
     bool active() const { return windowActive_.load(); }
@@ -102,14 +105,12 @@ public:
     bool channelOpen() const override { return channel_.isOpen(); }
     void setMainWindowValue(int value) { mainWindowValue_ = value; }
     int mainWindowValue() const { return mainWindowValue_; }
-    void setLightListIndex(int index) { lightListIndex_ = index; }
-    int lightListIndex() const { return lightListIndex_; }
-    // The lighting panel on this device's page (owned by the window); nullptr without one.
-    void setLightPanel(lighting::panel::CLightControlUI* panel) { lightPanel_ = panel; }
-    lighting::panel::CLightControlUI* lightPanel() const override { return lightPanel_; }
     // The 34 bytes of the device-information command as last read.
     std::array<uint8_t, device::kDeviceInfoSize> deviceInfo() const;
-    void setKeyFunctionMap(std::map<int, int> map);
+    drivers::DeviceInformation deviceInformation() const;
+    void setKeyFunctionMap(std::map<int, int> map) { keyFunctionMap_ = std::move(map); }
+    // A block whose last write failed: the next connection sends it again.
+    bool writePending(WriteKind kind) const;
 
     // ---- Lighting state (guarded by lightMutex) ----
     std::mutex& lightMutex() const { return lightMutex_; }
@@ -123,7 +124,6 @@ public:
     lighting::LightWords GetLightEffect() const override;
     // The zones are the entries of the colour array.
     int zoneCount() const override;
-    // The lists LoadLightLists read last (empty before).
     lighting::LightLists lightLists() const override;
     // The firmware code of mode `mode` (LightModeCodeList), or -1 when the list has none.
     int lightModeCode(int mode) const;
@@ -131,7 +131,6 @@ public:
     int lightModeForCode(int code) const;
 
     // ---- Virtual operations ----
-    virtual void BindPage();
     int LoadProfile() override { return 0; }
     virtual int FramePulseWheel();
     virtual int FramePulseBasic();
@@ -140,8 +139,10 @@ public:
     virtual int FrameBlinkWheel();
     virtual int FrameBlinkBasic();
     virtual int FrameOff();
-    // UI thread: paints the light buttons and sends the colour array to the device.
-    virtual void StreamLightFrame();
+    // Sends the colour array with the light data stream while this program owns the lighting
+    // and the device is on its cable. After a frame the device did not take, streaming pauses
+    // for 200 ms instead of flooding a device that stopped answering.
+    virtual void SendLightFrame();
     void SetSyncColour(int index, uint32_t packed) override;
     virtual uint32_t GetSyncColour(int index) const;
     virtual void OnConnected() {}
@@ -151,7 +152,8 @@ public:
     virtual void ReadPowerStatus() {}
     virtual int IsOnline() { return 1; }
     virtual int ReloadProfile() { return 0; }
-    virtual void RefreshPage() {}
+    // Has the page show the device again (nothing without a page).
+    virtual void RefreshPage();
     virtual std::vector<int> CollectUsedMacros() { return {}; }
     virtual int WriteKeyMatrix(int /*profile*/) { return 0; }
     virtual int WriteOwnKeys() { return 0; }
@@ -166,37 +168,44 @@ public:
     // damaged file leaves its lists as they were. The families that keep macro names
     // refresh them first, then call this.
     void LoadLightLists() override;
-    // A consumer-control interface of the device arrived (`row` is its slot, path
-    // included) or went away; the families read their notifications there.
-    virtual void OpenSecondary(const device::SupportedDevice& /*row*/) {}
-    virtual void CloseSecondary(int /*kind*/) {}
+    // A notification `code` read on the consumer-control interface of kind `from` (the
+    // session's reader hands it to the thread that drives the device).
+    virtual void HandleNotification(uint16_t /*code*/, device::DeviceKind /*from*/) {}
+    // The diagnostic line the family's notification readers write when they end.
+    virtual std::string notificationStopText() const { return "设备同步线程设定退出"; }
     virtual void FadeLed(int index, int mode);
     virtual void LightFirstNine();
     virtual void RotateRing(int direction);
     virtual void ClearReactive();
-    virtual void ShowSubPage(int type);
-    int subPageType() const { return subPageType_; }
     virtual void BindProfileFiles() {}
     void SaveProfile() override {}
     void SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4) override;
     virtual void SetAudioLight(uint32_t a, uint32_t b, uint32_t c);
     virtual std::array<uint32_t, 3> GetAudioLight() const;
 
-    // Light buttons (UI thread); an entry may be empty.
-    ui::Control* keyButton(int index) const;
-    ui::Control* lightButton(int index) const;
+    // The selected profile goes to the device: reload and show it, send the settings, the
+    // macros its keys use and the key table.
+    struct ProfileApplied {
+        int settings = 0;
+        int macros = 0;  // UploadMacros's result: 0 sent, -1 failed, above 0 the overflow
+        int keys = 0;
+    };
+    ProfileApplied ApplySelectedProfile();
 
-protected:
+  protected:
     // Milliseconds on a steady clock, for the blink frames.
     static uint64_t nowMs();
-    // Streams `frame` and paints the light buttons; for subclasses with their own frame layout.
-    void paintLightButton(int index, const lighting::LedColour& colour);
+    // Keeps the device information of a successful read.
+    void storeDeviceInformation(const drivers::DeviceInformation& info);
+    // Records the outcome of a write of `kind`: a failure marks the block to be sent again and,
+    // while a device is connected, tells the page; success clears the mark.
+    int noteWrite(WriteKind kind, int result);
+    // The writes whose last attempt failed, sent again once the device is connected again.
+    void resendPendingWrites();
 
     DeviceHost& host_;
     device::CommandChannel channel_;
-    device::SupportedDevice supported_;
-    std::array<uint8_t, device::kDeviceInfoSize> deviceInfo_{};
-    mutable std::mutex infoMutex_;
+    DeviceView* view_ = nullptr;
 
     mutable std::mutex lightMutex_;
     std::vector<lighting::LedColour> colours_;
@@ -207,35 +216,28 @@ protected:
     mutable std::mutex lightListsMutex_;
     lighting::LightLists lightLists_;
 
-private:
-    std::string pageXml_;
+  private:
+    drivers::DeviceDriver baseDriver_{channel_};
+    mutable std::mutex infoMutex_;
+    drivers::DeviceInformation deviceInfo_;
+    mutable std::mutex identityMutex_;
+    device::SupportedDevice supported_;
     int keyCount_ = 0;
     int ledCount_ = 0;
     int pageIndex_ = 0;
     bool batteryPanel_ = false;
-    int mirrorLedIndex_ = -1;
     std::string profileFileName_;
     std::string familyName_;
     std::string lightGroup_;
-    CMpDevicePowerUI* powerPanel_ = nullptr;
-    ui::ControlRef page_;
-    std::vector<ui::ControlRef> keyButtons_;
-    std::vector<ui::ControlRef> lightButtons_;
-    ui::ControlRef functionSwitch_;
-    ui::ControlRef keyFunctionSwitch_;
-    bool switchesLooked_ = false;
-    int subPageType_ = 0;
     int mainWindowValue_ = -1;
     int lightListIndex_ = 0;
-    lighting::panel::CLightControlUI* lightPanel_ = nullptr;
     std::map<int, int> keyFunctionMap_;
+    std::array<std::atomic<bool>, kWriteKindCount> pending_{};
     std::atomic<bool> wireless_{false};
     std::atomic<bool> windowActive_{true};
     std::atomic<bool> lightingOwner_{true};
     std::atomic<bool> displayPending_{false};
     std::atomic<bool> syncActive_{false};
-    // Streaming pauses after a frame the device did not take, so a device that
-    // stopped answering is not flooded.
     std::chrono::steady_clock::time_point streamPausedUntil_{};
 };
 

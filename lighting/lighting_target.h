@@ -1,6 +1,8 @@
 // What the lighting panel and the sync engine need of a device: its kind, its lighting record
 // and the steps that store, save, reload and send it, its zone colours for synchronised
-// lighting, its mode lists, and the keyboard's custom-group operations.
+// lighting and its mode lists. The panel that shows a device is the window's business
+// (lighting/panel/light_families.h); the keyboard's custom groups are an interface of their own
+// (CustomGroupTarget below).
 //
 // The device base (devices/usb_device.h) implements it; tests hand in their own device.
 //
@@ -16,10 +18,6 @@
 #include "lighting/light_effect.h"
 
 namespace korvane::lighting {
-
-namespace panel {
-class CLightControlUI;
-}
 
 // Device kinds as the lighting sees them; the values are those of device::DeviceKind.
 enum class LightKind : std::uint8_t {
@@ -96,15 +94,17 @@ class LightingTarget {
     virtual void LoadLightLists() = 0;
     virtual LightLists lightLists() const = 0;
 
-    // The lighting panel on the device's page; nullptr when the page has none.
-    virtual panel::CLightControlUI* lightPanel() const = 0;
+};
 
-    // Keyboard only (the others do nothing): select custom group `group` (show it, store it
-    // in the profile and as CustomGroup, save), load the selected group's colours and send
-    // them, and fill the group with the current colour (on) or black (off).
-    virtual void SelectCustomGroup(int /*group*/) {}
-    virtual void RefreshCustomGroup() {}
-    virtual void FillCustomGroup(bool /*on*/) {}
+// The keyboard's custom key groups: select group `group` (show it, store it in the profile and
+// as CustomGroup, save), load the selected group's colours and send them, and fill the group
+// with the current colour (on) or black (off). Devices without groups do not implement it.
+class CustomGroupTarget {
+  public:
+    virtual ~CustomGroupTarget() = default;
+    virtual void SelectCustomGroup(int group) = 0;
+    virtual void RefreshCustomGroup() = 0;
+    virtual void FillCustomGroup(bool on) = 0;
 };
 
 }  // namespace korvane::lighting

@@ -18,8 +18,11 @@ int toInt(std::int64_t value) {
 }  // namespace
 
 GameEventLighting::GameEventLighting(ui::Dispatcher& dispatcher, ui::Control* timerOwner,
-                                     ScreenProvider screen)
-    : dispatcher_(dispatcher), timerOwner_(timerOwner), screen_(std::move(screen)) {}
+                                     ScreenProvider screen, const LightFamilies& panels)
+    : dispatcher_(dispatcher),
+      timerOwner_(timerOwner),
+      screen_(std::move(screen)),
+      panels_(panels) {}
 
 ScreenSize GameEventLighting::screen() const {
     return screen_ ? screen_() : ScreenSize{};
@@ -32,7 +35,7 @@ void GameEventLighting::OnGameEvent(LightingTarget* current, std::int64_t wParam
     }
     if (wParam >= 0 && wParam <= 2) {
         current->setSyncActive(false);
-        if (CLightControlUI* panel = current->lightPanel()) {
+        if (CLightControlUI* panel = panels_.panelOf(current)) {
             panel->SelectMode(toInt(lParam));
         }
         LightEffect e = currentLightEffect(*current);
@@ -60,7 +63,7 @@ bool GameEventLighting::OnTimer(int id, LightingTarget* current) {
     current->setSyncActive(false);
     LightEffect e = currentLightEffect(*current);
     e.SelectItem = e.OldLedmode;
-    if (CLightControlUI* panel = current->lightPanel()) {
+    if (CLightControlUI* panel = panels_.panelOf(current)) {
         panel->SelectMode(e.OldLedmode);
     }
     commitLightEffect(*current, e, screen());

@@ -9,6 +9,7 @@
 
 #include "lighting/lighting_target.h"
 #include "lighting/panel/light_change.h"
+#include "lighting/panel/light_families.h"
 #include "ui/control.h"
 #include "ui/dispatcher.h"
 
@@ -20,8 +21,9 @@ inline constexpr int kGameEventReturnMs = 5000;
 class GameEventLighting {
   public:
     // `timerOwner` holds timer 1066 (the main window's root); its timer handler passes the
-    // expiry to OnTimer.
-    GameEventLighting(ui::Dispatcher& dispatcher, ui::Control* timerOwner, ScreenProvider screen);
+    // expiry to OnTimer. `panels` tells the panel of a device.
+    GameEventLighting(ui::Dispatcher& dispatcher, ui::Control* timerOwner, ScreenProvider screen,
+                      const LightFamilies& panels);
 
     // An event with wParam 0, 1 or 2 switches `current` to mode lParam (wParam 0 first keeps
     // the mode to return to: the current one, or 1 when that is 0 or above 20); any event
@@ -40,6 +42,7 @@ class GameEventLighting {
     ui::Dispatcher& dispatcher_;
     ui::ControlRef timerOwner_;
     ScreenProvider screen_;
+    const LightFamilies& panels_;
 };
 
 }  // namespace korvane::lighting::panel

@@ -39,7 +39,32 @@ void LightFamilies::clear() {
     for (auto& list : lists_) {
         list.clear();
     }
+    panels_.clear();
     generation_.fetch_add(1);
+}
+
+void LightFamilies::setPanel(const LightingTarget* device, CLightControlUI* panel) {
+    std::lock_guard lock(mutex_);
+    for (auto& entry : panels_) {
+        if (entry.first == device) {
+            entry.second = panel;
+            return;
+        }
+    }
+    panels_.emplace_back(device, panel);
+}
+
+CLightControlUI* LightFamilies::panelOf(const LightingTarget* device) const {
+    if (device == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : panels_) {
+        if (entry.first == device) {
+            return entry.second;
+        }
+    }
+    return nullptr;
 }
 
 std::vector<LightingTarget*> LightFamilies::list(LightFamily family) const {

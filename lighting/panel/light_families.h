@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "lighting/lighting_target.h"
 
 namespace korvane::lighting::panel {
+
+class CLightControlUI;
 
 enum class LightFamily { Keyboards = 0, Mice = 1, MousePads = 2, Headsets = 3 };
 inline constexpr std::size_t kLightFamilyCount = 4;
@@ -30,6 +33,10 @@ class LightFamilies {
     // stopped.
     void add(LightFamily family, LightingTarget* device);
     void clear();
+    // UI thread. The lighting panel on `device`'s page (nullptr: none), and the lookup
+    // (nullptr for a device without a panel).
+    void setPanel(const LightingTarget* device, CLightControlUI* panel);
+    CLightControlUI* panelOf(const LightingTarget* device) const;
 
     // Any thread: a copy of one list / of all lists.
     std::vector<LightingTarget*> list(LightFamily family) const;
@@ -41,6 +48,7 @@ class LightFamilies {
   private:
     mutable std::mutex mutex_;
     Lists lists_;
+    std::vector<std::pair<const LightingTarget*, CLightControlUI*>> panels_;
     std::atomic<std::uint64_t> generation_{1};
 };
 

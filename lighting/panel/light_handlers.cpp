@@ -9,10 +9,6 @@
 namespace korvane::lighting::panel {
 namespace {
 
-// The device's panel when there is a device with one.
-CLightControlUI* panelOf(LightingTarget* device) {
-    return device != nullptr ? device->lightPanel() : nullptr;
-}
 
 std::uint8_t& componentOf(LightEffect& e, Component component) {
     switch (component) {
@@ -147,7 +143,7 @@ bool LightPanelHandlers::Route(const ui::Notification& n, LightingTarget* curren
 }
 
 void LightPanelHandlers::OnModeSelect(LightingTarget* current) {
-    CLightControlUI* panel = panelOf(current);
+    CLightControlUI* panel = sync_.families().panelOf(current);
     if (panel == nullptr) {
         return;
     }
@@ -163,7 +159,7 @@ void LightPanelHandlers::OnModeSelect(LightingTarget* current) {
 }
 
 void LightPanelHandlers::OnCustomModeSelect(LightingTarget* current) {
-    CLightControlUI* panel = panelOf(current);
+    CLightControlUI* panel = sync_.families().panelOf(current);
     if (panel == nullptr || !isKeyboard(*current)) {
         return;
     }
@@ -171,15 +167,19 @@ void LightPanelHandlers::OnCustomModeSelect(LightingTarget* current) {
     if (group < 0) {
         return;
     }
-    current->SelectCustomGroup(group);
+    if (auto* groups = dynamic_cast<CustomGroupTarget*>(current)) {
+        groups->SelectCustomGroup(group);
+    }
     LightEffect e = currentLightEffect(*current);
     e.CustomGroup = static_cast<std::uint8_t>(group);
     commitLightEffect(*current, e, screen(), CommitOptions{.reload = false, .afterReload = {}});
-    current->RefreshCustomGroup();
+    if (auto* groups = dynamic_cast<CustomGroupTarget*>(current)) {
+        groups->RefreshCustomGroup();
+    }
 }
 
 void LightPanelHandlers::OnZZCCModeSelect(LightingTarget* current) {
-    CLightControlUI* panel = panelOf(current);
+    CLightControlUI* panel = sync_.families().panelOf(current);
     if (panel == nullptr || !isKeyboard(*current)) {
         return;
     }
@@ -196,9 +196,9 @@ void LightPanelHandlers::OnZZCCModeSelect(LightingTarget* current) {
 namespace {
 
 // A slider change: the slider shows its value again, the field takes it, the tail follows.
-void sliderChange(LightingTarget* current, ScreenSize screen, int (CLightControlUI::*get)() const,
-                  void (CLightControlUI::*set)(int), std::uint8_t LightEffect::*field) {
-    CLightControlUI* panel = panelOf(current);
+void sliderChange(LightingTarget* current, CLightControlUI* panel, ScreenSize screen,
+                  int (CLightControlUI::*get)() const, void (CLightControlUI::*set)(int),
+                  std::uint8_t LightEffect::*field) {
     if (panel == nullptr) {
         return;
     }
@@ -213,17 +213,17 @@ void sliderChange(LightingTarget* current, ScreenSize screen, int (CLightControl
 }  // namespace
 
 void LightPanelHandlers::OnLightChange(LightingTarget* current) {
-    sliderChange(current, screen(), &CLightControlUI::GetLight, &CLightControlUI::SetLight,
+    sliderChange(current, sync_.families().panelOf(current), screen(), &CLightControlUI::GetLight, &CLightControlUI::SetLight,
                  &LightEffect::Light);
 }
 
 void LightPanelHandlers::OnSpeedChange(LightingTarget* current) {
-    sliderChange(current, screen(), &CLightControlUI::GetSpeed, &CLightControlUI::SetSpeed,
+    sliderChange(current, sync_.families().panelOf(current), screen(), &CLightControlUI::GetSpeed, &CLightControlUI::SetSpeed,
                  &LightEffect::Speed);
 }
 
 void LightPanelHandlers::OnColourEdit(LightingTarget* current, Component component) {
-    CLightControlUI* panel = panelOf(current);
+    CLightControlUI* panel = sync_.families().panelOf(current);
     if (panel == nullptr) {
         return;
     }
@@ -250,7 +250,7 @@ void LightPanelHandlers::OnColourEdit(LightingTarget* current, Component compone
 }
 
 void LightPanelHandlers::OnPaletteColour(LightingTarget* current) {
-    CLightControlUI* panel = panelOf(current);
+    CLightControlUI* panel = sync_.families().panelOf(current);
     if (panel == nullptr) {
         return;
     }
@@ -268,7 +268,7 @@ void LightPanelHandlers::OnPaletteColour(LightingTarget* current) {
 }
 
 void LightPanelHandlers::OnPresetColour(LightingTarget* current, int n) {
-    CLightControlUI* panel = panelOf(current);
+    CLightControlUI* panel = sync_.families().panelOf(current);
     if (panel == nullptr) {
         return;
     }
@@ -285,7 +285,7 @@ void LightPanelHandlers::OnPresetColour(LightingTarget* current, int n) {
 }
 
 void LightPanelHandlers::OnMultiColour(LightingTarget* current) {
-    CLightControlUI* panel = panelOf(current);
+    CLightControlUI* panel = sync_.families().panelOf(current);
     if (panel == nullptr) {
         return;
     }
@@ -298,7 +298,7 @@ void LightPanelHandlers::OnMultiColour(LightingTarget* current) {
 }
 
 void LightPanelHandlers::OnFx(LightingTarget* current, bool left) {
-    CLightControlUI* panel = panelOf(current);
+    CLightControlUI* panel = sync_.families().panelOf(current);
     if (panel == nullptr) {
         return;
     }
@@ -317,7 +317,9 @@ void LightPanelHandlers::OnCustomLight(LightingTarget* current, bool bright) {
     if (current == nullptr || !isKeyboard(*current)) {
         return;
     }
-    current->FillCustomGroup(bright);
+    if (auto* groups = dynamic_cast<CustomGroupTarget*>(current)) {
+        groups->FillCustomGroup(bright);
+    }
 }
 
 }  // namespace korvane::lighting::panel

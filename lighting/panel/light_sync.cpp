@@ -57,7 +57,7 @@ bool LightSync::StartSameMode(LightingTarget* current, ScreenSize screen) {
             device->setSyncActive(true);
             LightEffect effect = source;
             effect.SelectItem = static_cast<std::uint8_t>(mode);
-            if (CLightControlUI* panel = device->lightPanel()) {
+            if (CLightControlUI* panel = families_.panelOf(device)) {
                 panel->ShowLightEffect(packLightEffect(effect));
             }
             commitLightEffect(*device, effect, screen);
@@ -70,7 +70,7 @@ void LightSync::UpdateSyncAvailability(int deviceCount) {
     const bool available = deviceCount >= 2;
     for (const auto& list : families_.lists()) {
         for (LightingTarget* device : list) {
-            if (CLightControlUI* panel = device->lightPanel()) {
+            if (CLightControlUI* panel = families_.panelOf(device)) {
                 panel->SetSyncAvailable(available ? 1 : 0);
             }
             if (!available) {

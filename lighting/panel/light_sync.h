@@ -36,6 +36,9 @@ class LightSync {
     // two or more devices are present; otherwise every synchronisation ends.
     void UpdateSyncAvailability(int deviceCount);
 
+    // The devices and their panels.
+    LightFamilies& families() const { return families_; }
+
     // ---- the sync state, any thread ----
     SyncClass syncClass() const;
     SyncSource syncSource() const;

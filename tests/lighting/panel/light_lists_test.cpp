@@ -1,6 +1,6 @@
 // The mode lists: reading "default_light.json" and the custom-effect index, the shipped file
 // and its texts, and the device base's LoadLightLists.
-#include "lighting/panel/light_list_files.h"
+#include "lighting/light_list_files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "tests/files/temp_folder.h"
 #include "ui/language.h"
 
-namespace korvane::lighting::panel {
+namespace korvane::lighting {
 namespace {
 
 std::filesystem::path sourceFolder() {
@@ -119,4 +119,4 @@ TEST(ShippedLightLists, EveryDeviceHasItsModesCodedByIndexWithTextsInBothLanguag
 }
 
 }  // namespace
-}  // namespace korvane::lighting::panel
+}  // namespace korvane::lighting

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace korvane::devices::mouse {
+namespace korvane::drivers::mouse {
 
 inline constexpr std::uint16_t kTwoSlopeSensor = 0x3325;
 inline constexpr int kTwoSlopeKnee = 48;
@@ -42,4 +42,4 @@ struct SensitivityScale {
     friend bool operator==(const SensitivityScale&, const SensitivityScale&) = default;
 };
 
-}  // namespace korvane::devices::mouse
+}  // namespace korvane::drivers::mouse

@@ -1,11 +1,11 @@
-#include "devices/mouse_key_panel_device.h"
+#include "pages/mouse_key_panel_device.h"
 
 #include <algorithm>
 #include <system_error>
 
 #include "devices/mouse_device.h"
 
-namespace korvane::devices {
+namespace korvane::pages {
 
 MouseKeyPanelDevice::MouseKeyPanelDevice(
     CKorvaneMouseDevice& mouse, std::function<void(const std::vector<std::string>&)> macroNames)
@@ -70,4 +70,4 @@ void MouseKeyPanelDevice::macroDeleted(int number) {
     macroListChanged();
 }
 
-}  // namespace korvane::devices
+}  // namespace korvane::pages

@@ -1,10 +1,10 @@
-#include "devices/mouse_sensitivity.h"
+#include "drivers/mouse_sensitivity.h"
 
 #include <algorithm>
 
 #include "keys/key_coding.h"
 
-namespace korvane::devices::mouse {
+namespace korvane::drivers::mouse {
 
 namespace {
 
@@ -55,4 +55,4 @@ int SensitivityScale::indexForText(std::string_view text) const {
     return indexForValue(keys::readDecimal(text));
 }
 
-}  // namespace korvane::devices::mouse
+}  // namespace korvane::drivers::mouse

@@ -12,7 +12,7 @@
 #include "keys/key_assignment.h"
 #include "profile/profile_records.h"
 
-namespace korvane::devices::mouse {
+namespace korvane::drivers::mouse {
 
 inline constexpr std::size_t kKeyPositionCount = 11;
 // A position without a physical button.
@@ -45,4 +45,4 @@ KeyMatrixPlan planKeyMatrix(std::span<const std::uint8_t> keyTable, int keyCount
                             const PositionMap& positions,
                             const std::vector<profile::KeyListEntry>& keyList, int macroCount);
 
-}  // namespace korvane::devices::mouse
+}  // namespace korvane::drivers::mouse

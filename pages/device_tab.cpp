@@ -1,16 +1,15 @@
-#include "devices/device_tab.h"
+#include "pages/device_tab.h"
 
-#include "devices/device_host.h"
-#include "devices/power_panel.h"
-#include "devices/usb_device.h"
+#include "pages/device_page.h"
+#include "pages/page_host.h"
 #include "platform/log/logger.h"
 #include "ui/control_lookup.h"
 #include "ui/dispatcher.h"
 
-namespace korvane::devices {
+namespace korvane::pages {
 
-CDeviceOptionUI::CDeviceOptionUI(ui::Control* tab, ui::Dispatcher& dispatcher)
-    : tab_(tab), dispatcher_(dispatcher) {
+CDeviceOptionUI::CDeviceOptionUI(ui::Control* tab, ui::Dispatcher& dispatcher, PageHost& host)
+    : tab_(tab), dispatcher_(dispatcher), host_(host) {
     if (tab != nullptr) {
         tab->setTimerHandler([this](const ui::Notification& n) { onTimer(static_cast<int>(n.wParam)); });
     }
@@ -32,8 +31,8 @@ bool CDeviceOptionUI::tabVisible() const {
 }
 
 void CDeviceOptionUI::showTab(bool visible) {
-    if (device_ != nullptr) {
-        device_->host().sendMessage(message::kShowTab, device_->pageIndex(), visible ? 1 : 0);
+    if (page_ != nullptr) {
+        host_.sendMessage(message::kShowTab, page_->device().pageIndex(), visible ? 1 : 0);
     }
 }
 
@@ -56,15 +55,16 @@ bool CDeviceOptionUI::timerRunning(int id) const {
 
 void CDeviceOptionUI::onTimer(int id) {
     killTimer(id);
-    if (device_ == nullptr) {
+    if (page_ == nullptr) {
         return;
     }
+    devices::CKorvaneUSBDevice& device = page_->device();
     switch (id) {
         case timer::kConnect: onConnect(); break;
         case timer::kStream: onStream(); break;
-        case timer::kResync: device_->OnResync(); break;
-        case timer::kSlot15: device_->OnTimer1003(); break;
-        case timer::kSlot16: device_->OnTimer1004(); break;
+        case timer::kResync: device.OnResync(); break;
+        case timer::kSlot15: device.OnTimer1003(); break;
+        case timer::kSlot16: device.OnTimer1004(); break;
         case timer::kPower: onPower(); break;
         case timer::kReachability: onReachability(); break;
         default: break;
@@ -72,7 +72,7 @@ void CDeviceOptionUI::onTimer(int id) {
 }
 
 void CDeviceOptionUI::onConnect() {
-    CKorvaneUSBDevice& d = *device_;
+    devices::CKorvaneUSBDevice& d = page_->device();
     const bool open = d.channel().isOpen();
     if (d.isWireless() && open && d.IsOnline() == 0) {
         failCount_ = (failCount_ + 1) % 20;
@@ -98,22 +98,23 @@ void CDeviceOptionUI::onConnect() {
 }
 
 void CDeviceOptionUI::onStream() {
-    CKorvaneUSBDevice& d = *device_;
-    d.StreamLightFrame();
+    devices::CKorvaneUSBDevice& d = page_->device();
+    page_->StreamLightFrame();
     if (d.channel().isOpen()) {
         startTimer(timer::kStream, d.isWireless() ? 500 : 5);
     }
 }
 
 void CDeviceOptionUI::onPower() {
-    device_->ReadPowerStatus();
-    if (device_->batteryPanel()) {
+    devices::CKorvaneUSBDevice& d = page_->device();
+    d.ReadPowerStatus();
+    if (d.batteryPanel()) {
         startTimer(timer::kPower, 5000);
     }
 }
 
 void CDeviceOptionUI::onReachability() {
-    CKorvaneUSBDevice& d = *device_;
+    devices::CKorvaneUSBDevice& d = page_->device();
     if (d.isWireless()) {
         const bool online = d.IsOnline() != 0;
         if (online && !tabVisible()) {
@@ -130,4 +131,4 @@ void CDeviceOptionUI::onReachability() {
     }
 }
 
-}  // namespace korvane::devices
+}  // namespace korvane::pages

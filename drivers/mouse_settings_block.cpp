@@ -1,10 +1,10 @@
-#include "devices/mouse_settings_block.h"
+#include "drivers/mouse_settings_block.h"
 
 #include <algorithm>
 
 #include "lighting/light_tables.h"
 
-namespace korvane::devices::mouse {
+namespace korvane::drivers::mouse {
 
 namespace {
 
@@ -83,4 +83,4 @@ lighting::LightEffect lightingFromBlock(const MouseSettingsBlock& b,
     return e;
 }
 
-}  // namespace korvane::devices::mouse
+}  // namespace korvane::drivers::mouse

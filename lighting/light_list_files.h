@@ -9,7 +9,7 @@
 
 #include "lighting/lighting_target.h"
 
-namespace korvane::lighting::panel {
+namespace korvane::lighting {
 
 inline constexpr const char* kDefaultLightFileName = "default_light.json";
 inline constexpr const char* kCustomEffectIndexFileName = "brenta_light.config";
@@ -29,4 +29,4 @@ void readLightListFiles(const std::filesystem::path& defaultLightFile,
                         const std::filesystem::path& customEffectIndexFile, int index,
                         LightLists& lists);
 
-}  // namespace korvane::lighting::panel
+}  // namespace korvane::lighting

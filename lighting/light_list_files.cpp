@@ -1,9 +1,9 @@
-#include "lighting/panel/light_list_files.h"
+#include "lighting/light_list_files.h"
 
 #include "platform/files/json_document.h"
 #include "platform/files/json_fields.h"
 
-namespace korvane::lighting::panel {
+namespace korvane::lighting {
 namespace {
 
 // Row `index` of the array member `key`, or a null value.
@@ -58,4 +58,4 @@ void readLightListFiles(const std::filesystem::path& defaultLightFile,
     applyCustomEffectIndex(files::ReadJsonDocument(customEffectIndexFile), index, lists);
 }
 
-}  // namespace korvane::lighting::panel
+}  // namespace korvane::lighting

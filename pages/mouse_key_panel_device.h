@@ -1,5 +1,5 @@
 // The mouse as the key, macro and recoil panels see it (keys/panels/key_panel_device.h). The
-// window makes one per mouse page and hands it to the three panels of that page.
+// mouse page makes one and hands it to the three panels of that page.
 #pragma once
 
 #include <functional>
@@ -9,8 +9,12 @@
 #include "keys/panels/key_panel_device.h"
 
 namespace korvane::devices {
-
 class CKorvaneMouseDevice;
+}
+
+namespace korvane::pages {
+
+using devices::CKorvaneMouseDevice;
 
 class MouseKeyPanelDevice : public keys::panels::KeyPanelDevice {
   public:
@@ -40,4 +44,4 @@ class MouseKeyPanelDevice : public keys::panels::KeyPanelDevice {
     std::function<void(const std::vector<std::string>&)> macroNames_;
 };
 
-}  // namespace korvane::devices
+}  // namespace korvane::pages

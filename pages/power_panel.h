@@ -7,7 +7,7 @@
 
 // The battery panel of a device page ("MpDevicePower"): charge, charging
 // state, the wireless mark and, on a mouse pad, the phone on its charger.
-namespace korvane::devices {
+namespace korvane::pages {
 
 class CMpDevicePowerUI {
 public:
@@ -30,4 +30,4 @@ private:
     int variant_;
 };
 
-}  // namespace korvane::devices
+}  // namespace korvane::pages

@@ -19,7 +19,7 @@
 #include "lighting/light_effect.h"
 #include "profile/profile_records.h"
 
-namespace korvane::devices::mouse {
+namespace korvane::drivers::mouse {
 
 inline constexpr std::size_t kSettingsBlockSize = 71;
 inline constexpr std::size_t kSettingsWriteSize = 66;
@@ -82,4 +82,4 @@ lighting::LightEffect lightingFromBlock(const MouseSettingsBlock& block,
                                         const lighting::LightEffect& current,
                                         const std::function<int(int code)>& modeForCode);
 
-}  // namespace korvane::devices::mouse
+}  // namespace korvane::drivers::mouse

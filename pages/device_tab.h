@@ -9,10 +9,10 @@ class Dispatcher;
 // The device tab ("DeviceOption"): the header of a device page in the tab row.
 // Its timers drive the device object: connect, stream light frames, resync,
 // power polling and the reachability poll of a wireless device.
-namespace korvane::devices {
+namespace korvane::pages {
 
-class CKorvaneUSBDevice;
-class CMpDevicePowerUI;
+class DevicePage;
+class PageHost;
 
 namespace timer {
 inline constexpr int kStream = 1000;
@@ -24,19 +24,21 @@ inline constexpr int kPower = 1005;
 inline constexpr int kReachability = 1007;
 }  // namespace timer
 
+// A resync request starts timer 1002 this long after the notification.
+inline constexpr int kResyncDelayMs = 50;
+
 class CDeviceOptionUI {
 public:
     // `tab` is the tab control; its timers are handled here from now on.
-    CDeviceOptionUI(ui::Control* tab, ui::Dispatcher& dispatcher);
+    CDeviceOptionUI(ui::Control* tab, ui::Dispatcher& dispatcher, PageHost& host);
     ~CDeviceOptionUI();
     CDeviceOptionUI(const CDeviceOptionUI&) = delete;
     CDeviceOptionUI& operator=(const CDeviceOptionUI&) = delete;
 
     ui::Control* control() const { return tab_.get(); }
-    void setDevice(CKorvaneUSBDevice* device) { device_ = device; }
-    CKorvaneUSBDevice* device() const { return device_; }
-    void setPowerPanel(CMpDevicePowerUI* panel) { power_ = panel; }
-    CMpDevicePowerUI* powerPanel() const { return power_; }
+    // The page whose device the timers drive.
+    void setPage(DevicePage* page) { page_ = page; }
+    DevicePage* page() const { return page_; }
 
     bool tabVisible() const;
     // Shows or hides the tab through the window (which keeps the selection right).
@@ -58,9 +60,9 @@ private:
 
     ui::ControlRef tab_;
     ui::Dispatcher& dispatcher_;
-    CKorvaneUSBDevice* device_ = nullptr;
-    CMpDevicePowerUI* power_ = nullptr;
+    PageHost& host_;
+    DevicePage* page_ = nullptr;
     int failCount_ = 0;
 };
 
-}  // namespace korvane::devices
+}  // namespace korvane::pages

@@ -1,10 +1,10 @@
-#include "devices/mouse_key_table.h"
+#include "drivers/mouse_key_table.h"
 
 #include <algorithm>
 
 #include "keys/macro_numbers.h"
 
-namespace korvane::devices::mouse {
+namespace korvane::drivers::mouse {
 
 const std::array<keys::KeyAssignment, kKeyPositionCount> MouseKeyPositions = {{
     {0x10, 0x01, 0x00},
@@ -64,4 +64,4 @@ KeyMatrixPlan planKeyMatrix(std::span<const std::uint8_t> keyTable, int keyCount
     return plan;
 }
 
-}  // namespace korvane::devices::mouse
+}  // namespace korvane::drivers::mouse

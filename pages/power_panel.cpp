@@ -1,10 +1,10 @@
-#include "devices/power_panel.h"
+#include "pages/power_panel.h"
 
 #include <cstdio>
 
 #include "ui/control_lookup.h"
 
-namespace korvane::devices {
+namespace korvane::pages {
 
 CMpDevicePowerUI::CMpDevicePowerUI(ui::Control* panel, int kind, int variant)
     : panel_(panel), kind_(kind), variant_(variant) {}
@@ -44,4 +44,4 @@ void CMpDevicePowerUI::ShowPowerStatus(const std::array<uint8_t, 6>& status) {
     }
 }
 
-}  // namespace korvane::devices
+}  // namespace korvane::pages

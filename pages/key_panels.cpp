@@ -1,11 +1,12 @@
-#include "app/key_panels.h"
+#include "pages/key_panels.h"
 
 #include "devices/mouse_device.h"
+#include "pages/mouse_page.h"
 
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
 
-namespace korvane::app {
+namespace korvane::pages {
 namespace {
 
 using keys::panels::CMacroControlUI;
@@ -17,22 +18,23 @@ constexpr const char* kMouseMenuCommands[] = {
 
 }  // namespace
 
-KeyPanels::KeyPanels(devices::CKorvaneMouseDevice& mouse, ui::UiServices services, PopupMenu menu)
-    : mouse_(mouse), services_(services), menu_(std::move(menu)) {
-    adapter_ = std::make_unique<devices::MouseKeyPanelDevice>(mouse, [this](const std::vector<std::string>& names) {
+KeyPanels::KeyPanels(MousePage& page, ui::UiServices services, PopupMenu menu)
+    : page_(page), mouse_(page.mouse()), services_(services), menu_(std::move(menu)) {
+    devices::CKorvaneMouseDevice& mouse = mouse_;
+    adapter_ = std::make_unique<MouseKeyPanelDevice>(mouse, [this](const std::vector<std::string>& names) {
         if (keySet_) keySet_->SetMacroNames(names);
     });
-    if (ui::Control* item = mouse.panelItem("KeySetControlItem")) {
+    if (ui::Control* item = page.panelItem("KeySetControlItem")) {
         keySet_ = std::make_unique<keys::panels::CKeySetControlUI>(item, services_, adapter_.get());
         keySet_->SetKind(static_cast<int>(mouse.kind()));
         keySet_->SetMacroNames(mouse.macroNames());
     }
-    if (ui::Control* item = mouse.panelItem("MacroControlItem")) {
+    if (ui::Control* item = page.panelItem("MacroControlItem")) {
         macros_ = std::make_unique<CMacroControlUI>(item, services_, adapter_.get());
         macros_->SetFolder(mouse.deviceDataFolder());
         macros_->LoadList();
     }
-    if (ui::Control* item = mouse.panelItem("ShootControlItem")) {
+    if (ui::Control* item = page.panelItem("ShootControlItem")) {
         shoot_ = std::make_unique<keys::panels::CShootControlUI>(item, services_);
         shoot_->SetFolders(mouse.deviceDataFolder(), mouse.defaultDataFolder());
         shoot_->Initialise();
@@ -51,7 +53,7 @@ void KeyPanels::showKey(int position) {
     if (!keySet_ || position < 0 || static_cast<size_t>(position) >= mouse_.keyList().size()) {
         return;
     }
-    mouse_.ShowSubPage(2);
+    page_.ShowSubPage(2);
     keySet_->SetKey(mouse_.keyList()[static_cast<size_t>(position)]);
     keySet_->Open();
 }
@@ -193,4 +195,4 @@ bool KeyPanels::routeShoot(const ui::Notification& n) {
     return false;
 }
 
-}  // namespace korvane::app
+}  // namespace korvane::pages

@@ -6,26 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "devices/mouse_key_panel_device.h"
 #include "keys/panels/key_set_control.h"
 #include "keys/panels/macro_control.h"
 #include "keys/panels/shoot_control.h"
-#include "app/window_shell.h"
+#include "pages/mouse_key_panel_device.h"
 #include "ui/notification.h"
+#include "ui/popup_menu.h"
 #include "ui/ui_services.h"
 
 // The key, macro and recoil panels of a device page with the routing of their
 // notifications.
-namespace korvane::app {
+namespace korvane::pages {
 
-// Shows a popup menu at the pointer and returns the chosen command, if any.
-using PopupMenu = std::function<std::optional<std::string>(const std::vector<MenuItem>&)>;
+class MousePage;
+using ui::MenuItem;
+using ui::PopupMenu;
 
 class KeyPanels {
 public:
     // Builds the panels on the mouse page's "KeySetControlItem", "MacroControlItem" and
     // "ShootControlItem" (each may be missing).
-    KeyPanels(devices::CKorvaneMouseDevice& mouse, ui::UiServices services, PopupMenu menu);
+    KeyPanels(MousePage& page, ui::UiServices services, PopupMenu menu);
 
     // Handles a notification of these panels; false when it is none of theirs.
     bool route(const ui::Notification& n);
@@ -44,13 +45,14 @@ private:
     bool routeMacros(const ui::Notification& n);
     bool routeShoot(const ui::Notification& n);
 
+    MousePage& page_;
     devices::CKorvaneMouseDevice& mouse_;
     ui::UiServices services_;
     PopupMenu menu_;
-    std::unique_ptr<devices::MouseKeyPanelDevice> adapter_;
+    std::unique_ptr<MouseKeyPanelDevice> adapter_;
     std::unique_ptr<keys::panels::CKeySetControlUI> keySet_;
     std::unique_ptr<keys::panels::CMacroControlUI> macros_;
     std::unique_ptr<keys::panels::CShootControlUI> shoot_;
 };
 
-}  // namespace korvane::app
+}  // namespace korvane::pages

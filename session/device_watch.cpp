@@ -1,14 +1,13 @@
-#include "app/device_watch.h"
+#include "session/device_watch.h"
 
 #include "device/discovery.h"
 #include "platform/log/logger.h"
-#include "ui/dispatcher.h"
 
-namespace korvane::app {
+namespace korvane::session {
 
-DeviceWatch::DeviceWatch(hid::Backend& backend, device::SlotList& slots, ui::Dispatcher& dispatcher,
+DeviceWatch::DeviceWatch(hid::Backend& backend, device::SlotList& slots, Executor& executor,
                          Handlers handlers)
-    : backend_(backend), slots_(slots), dispatcher_(dispatcher), handlers_(std::move(handlers)) {}
+    : backend_(backend), slots_(slots), executor_(executor), handlers_(std::move(handlers)) {}
 
 unsigned DeviceWatch::passes() const {
     std::lock_guard lock(mutex_);
@@ -41,7 +40,7 @@ void DeviceWatch::run(std::stop_token stop) {
         if (anyUnbound()) {
             bool listed = device::scanInterfaces(backend_, enumerator, slots_, [&](size_t slot) {
                 if (handlers_.found) {
-                    dispatcher_.send([&, slot] { handlers_.found(slot); }, stop);
+                    executor_.send([&, slot] { handlers_.found(slot); }, stop);
                 }
             });
             if (!listed) {
@@ -51,13 +50,13 @@ void DeviceWatch::run(std::stop_token stop) {
             if (firstScanPending) {
                 firstScanPending = false;
                 if (handlers_.firstScan) {
-                    dispatcher_.post(handlers_.firstScan);
+                    executor_.post(handlers_.firstScan);
                 }
             }
         }
         device::checkPresence(backend_, slots_, [&](size_t slot) {
             if (handlers_.lost) {
-                dispatcher_.send([&, slot] { handlers_.lost(slot); }, stop);
+                executor_.send([&, slot] { handlers_.lost(slot); }, stop);
             }
         });
         {
@@ -68,4 +67,4 @@ void DeviceWatch::run(std::stop_token stop) {
     }
 }
 
-}  // namespace korvane::app
+}  // namespace korvane::session
