@@ -25,6 +25,7 @@
 #include "pages/device_tab.h"
 #include "pages/page_host.h"
 #include "pages/power_panel.h"
+#include "pages/ui_executor.h"
 #include "profile/device_profile_panel.h"
 #include "session/executor.h"
 #include "session/session.h"
@@ -151,19 +152,6 @@ private:
         std::future<void> done;
     };
 
-    // The UI thread as the session reaches it.
-    class DispatcherExecutor : public session::Executor {
-    public:
-        explicit DispatcherExecutor(ui::Dispatcher& dispatcher) : dispatcher_(dispatcher) {}
-        void post(Task task) override { dispatcher_.post(std::move(task)); }
-        bool send(Task task, std::stop_token stop) override {
-            return dispatcher_.send(std::move(task), std::move(stop));
-        }
-
-    private:
-        ui::Dispatcher& dispatcher_;
-    };
-
     Tab* tabOf(const devices::CKorvaneUSBDevice* device);
     const Tab* tabOf(const devices::CKorvaneUSBDevice* device) const;
     int tabIndexOfPage(int pageIndex) const;
@@ -194,7 +182,7 @@ private:
 
     Context context_;
     ui::ControlRef root_;
-    DispatcherExecutor executor_;
+    pages::UiExecutor executor_;
     // Lighting: the lists the sync engine reads outlive its thread (slot 8).
     lighting::panel::LightFamilies lightFamilies_;
     lighting::panel::LightSync lightSync_{lightFamilies_};

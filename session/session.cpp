@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 
@@ -66,10 +67,16 @@ unsigned Session::watchPasses() const {
     return watch_.passes();
 }
 
-bool Session::scanOnce() {
+bool Session::pollOnce() {
     device::HidChannel enumerator(&host_.backend());
-    return device::scanInterfaces(host_.backend(), enumerator, slots_,
-                                  [this](size_t slot) { onDeviceFound(slot); });
+    const bool anyUnbound = std::any_of(slots_.begin(), slots_.end(),
+                                        [](const device::SupportedDevice& s) { return !s.isBound(); });
+    if (anyUnbound && !device::scanInterfaces(host_.backend(), enumerator, slots_,
+                                              [this](size_t slot) { onDeviceFound(slot); })) {
+        return false;
+    }
+    device::checkPresence(host_.backend(), slots_, [this](size_t slot) { onDeviceLost(slot); });
+    return true;
 }
 
 void Session::shutdown() {

@@ -80,9 +80,10 @@ class Session {
     // The device watch (the window's thread slot 0): scans every 100 ms while a slot is
     // unbound and hands found and lost interfaces to the driving thread, waiting for each.
     void watch(std::stop_token stop);
-    // One scan on the calling (driving) thread, handling what it binds at once; false when
-    // the interfaces could not be listed.
-    bool scanOnce();
+    // One pass of the watch on the calling (driving) thread: a scan when a slot is unbound and
+    // the presence check, each found or lost interface handled at once. False when the
+    // interfaces could not be listed.
+    bool pollOnce();
     unsigned watchPasses() const;
 
     // ---- Driving thread ----

@@ -7,7 +7,8 @@
 
 #include "lighting/light_tables.h"
 #include "platform/log/logger.h"
-#include "tests/devices/mouse_test_support.h"
+#include "session/notification_reader.h"
+#include "tests/support/mouse_rig.h"
 
 namespace korvane::devices {
 namespace {
@@ -41,21 +42,48 @@ class LogLines {
     std::vector<std::string> lines_;
 };
 
-void openConsumer(MouseRig& rig, const std::string& bus) {
-    rig.mouse->OpenSecondary(rig.consumerRow(bus));
-    const int kind = bus == "mouse" ? 2 : 6;
-    ASSERT_TRUE(rig.mouse->secondaryOpen(kind)) << bus;
-}
+// The consumer-control interfaces of the rig's mouse, read as the session reads them: each
+// notification goes to the mouse on the rig's UI thread.
+class Consumers {
+  public:
+    explicit Consumers(MouseRig& rig) : rig_(rig) {}
+    ~Consumers() { closeAll(); }
+
+    session::NotificationReader& open(const std::string& bus) {
+        const device::DeviceKind kind =
+            bus == "mouse" ? device::DeviceKind::Mouse : device::DeviceKind::MouseReceiver;
+        auto reader = std::make_unique<session::NotificationReader>(
+            &rig_.recorder, kind,
+            [this, kind](uint16_t code) {
+                rig_.host.dispatcher_.post(
+                    [this, kind, code] { rig_.mouse->HandleNotification(code, kind); });
+            },
+            rig_.mouse->notificationStopText());
+        EXPECT_TRUE(reader->open(rig_.consumerPath(bus))) << bus;
+        readers_.push_back(std::move(reader));
+        return *readers_.back();
+    }
+    void closeAll() {
+        for (auto& r : readers_) {
+            r->close();
+        }
+    }
+
+  private:
+    MouseRig& rig_;
+    std::vector<std::unique_ptr<session::NotificationReader>> readers_;
+};
 
 bool resyncTimerRunning(MouseRig& rig) {
-    return rig.host.dispatcher_.isTimerRunning(*rig.tabControl, timer::kResync);
+    return rig.host.dispatcher_.isTimerRunning(*rig.tabControl, pages::timer::kResync);
 }
 
 TEST(MouseNotifications, ResyncRequestStartsTheTabTimer) {
     MouseRig rig;
     rig.connect();
     rig.mouse->ReloadProfile();
-    openConsumer(rig, "mouse");
+    Consumers consumers(rig);
+    consumers.open("mouse");
     ASSERT_TRUE(rig.simulator.notify("mouse", 0x0401));
     ASSERT_TRUE(waitFor(rig.host.dispatcher_, [&] { return resyncTimerRunning(rig); }));
     // 50 ms later the tab runs OnResync: the on-board settings are read.
@@ -72,7 +100,8 @@ TEST(MouseNotifications, ProfileAndStageButtonsRefreshThePage) {
     rig.connect();
     rig.mouse->ReloadProfile();
     rig.mouse->RefreshPage();
-    openConsumer(rig, "mouse");
+    Consumers consumers(rig);
+    consumers.open("mouse");
     ASSERT_TRUE(rig.simulator.notify("mouse", 0x1132));  // profile 2, stage 3
     ASSERT_TRUE(waitFor(rig.host.dispatcher_, [&] { return rig.mouse->onboardProfile() == 2; }));
     EXPECT_EQ(rig.mouse->profileData().activeStage(), 3);
@@ -98,7 +127,8 @@ TEST(MouseNotifications, FlashFadesAllLedsOnlyInModeSixFromTheCable) {
         MouseRig rig;
         rig.connect();
         ASSERT_TRUE(rig.simulator.plug("mouse-receiver"));
-        openConsumer(rig, c.bus);
+        Consumers consumers(rig);
+        consumers.open(c.bus);
         lighting::LightEffect e;
         e.SelectItem = static_cast<uint8_t>(c.mode);
         e.Light = 5;
@@ -125,27 +155,29 @@ TEST(MouseThreads, PreviewFillsTheColoursAndEveryThreadStopsWithinItsBound) {
     ASSERT_TRUE(rig.simulator.plug("mouse-receiver"));
     rig.mouse->OnConnected();
     ASSERT_TRUE(rig.mouse->previewRunning());
-    openConsumer(rig, "mouse");
-    openConsumer(rig, "mouse-receiver");
+    Consumers consumers(rig);
+    session::NotificationReader& cable = consumers.open("mouse");
+    session::NotificationReader& receiver = consumers.open("mouse-receiver");
 
     // The shipped profile's mode 1 turns the wheel: the colours change by themselves.
     const std::vector<lighting::LedColour> first = rig.mouse->colours();
     ASSERT_TRUE(waitFor(rig.host.dispatcher_, [&] { return rig.mouse->colours() != first; }));
     // Streaming paints the light buttons and the mirrored LED, and sends the frame.
-    rig.mouse->StreamLightFrame();
+    rig.mousePage->StreamLightFrame();
     EXPECT_NE(rig.page->find("light_0_")->backgroundColour(), 0u);
     EXPECT_FALSE(rig.recorder.packets(0x12).empty());
 
     // Reopening the cable's interface replaces its reader.
-    rig.mouse->OpenSecondary(rig.consumerRow("mouse"));
-    EXPECT_TRUE(rig.mouse->secondaryOpen(2));
+    cable.close();
+    ASSERT_TRUE(cable.open(rig.consumerPath("mouse")));
+    EXPECT_TRUE(cable.isOpen());
     EXPECT_EQ(log.count("MS 设备同步线程设定退出"), 1);
 
-    rig.mouse->CloseSecondary(2);
-    EXPECT_FALSE(rig.mouse->secondaryOpen(2));
-    EXPECT_TRUE(rig.mouse->secondaryOpen(6));
+    cable.close();
+    EXPECT_FALSE(cable.isOpen());
+    EXPECT_TRUE(receiver.isOpen());
     EXPECT_EQ(log.count("MS 设备同步线程设定退出"), 2);
-    rig.mouse->CloseSecondary(2);  // closed already: nothing
+    cable.close();  // closed already: nothing
     EXPECT_EQ(log.count("线程退出：：对象处于激发状态"), 2);
 
     EXPECT_EQ(rig.mouse->StopLightPreview(), ThreadStop::Ended);
@@ -153,9 +185,11 @@ TEST(MouseThreads, PreviewFillsTheColoursAndEveryThreadStopsWithinItsBound) {
     EXPECT_EQ(log.count("MS灯光线程设定退出"), 1);
     EXPECT_EQ(rig.mouse->StopLightPreview(), ThreadStop::NotRunning);
 
-    // A new connection starts a new preview; destroying the mouse stops it and the receiver's
-    // reader.
+    // A new connection starts a new preview; destroying the mouse stops it.
     rig.mouse->OnConnected();
+    consumers.closeAll();
+    rig.mousePage.reset();
+    rig.tab.reset();
     rig.mouse.reset();
     EXPECT_EQ(log.count("MS灯光线程设定退出"), 2);
     EXPECT_EQ(log.count("MS 设备同步线程设定退出"), 3);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/power_panel.h"
+#include "pages/power_panel.h"
 #include "platform/qt/device_key_button.h"
 #include "platform/qt/qt_control.h"
 #include "platform/qt/skin_loader.h"
@@ -106,7 +106,7 @@ class Window {
         QWidget* power = loader_.buildInto("XML/CustomControlXML/MpDevicePower.ui",
                                            widget("device_power_switch"));
         EXPECT_NE(power, nullptr) << loader_.errorString().toStdString();
-        power_ = std::make_unique<devices::CMpDevicePowerUI>(qt::QtControl::of(power), family.kind, 0);
+        power_ = std::make_unique<pages::CMpDevicePowerUI>(qt::QtControl::of(power), family.kind, 0);
         power_->SetBatteryPanel(family.batteryPanel);
         power_->ShowPowerStatus({80, 2, 0, 1, 0, 0});
         qobject_cast<QStackedWidget*>(widget("device_power_switch"))->setCurrentWidget(power);
@@ -218,7 +218,7 @@ class Window {
     qt::SkinLoader loader_;
     const ui::Language* language_ = nullptr;
     std::unique_ptr<QWidget> root_;
-    std::unique_ptr<devices::CMpDevicePowerUI> power_;
+    std::unique_ptr<pages::CMpDevicePowerUI> power_;
     QWidget* page_ = nullptr;
 };
 

@@ -86,7 +86,6 @@ TEST_F(BaseDevice, KindZonesAndFlags) {
     EXPECT_TRUE(target.channelOpen());
     target.setSyncActive(true);
     EXPECT_TRUE(device.syncActive());
-    EXPECT_EQ(target.lightPanel(), nullptr);
 }
 
 TEST_F(BaseDevice, LoadLightListsReadsTheDeviceRowOfBothFiles) {
@@ -127,14 +126,12 @@ TEST_F(BaseDevice, ThePanelIsFilledFromTheDevice) {
                                folder / "program" / "DefaultData" / "default_light.json");
     auto tree = test::makePanelTree();
     CLightControlUI panel(tree.get());
-    device.setLightPanel(&panel);
     device.setSupportedDevice(rowOfKind(device::DeviceKind::Mouse));
     device.setLightListIndex(1);
     fillLightPanel(panel, device);
     EXPECT_EQ(panel.lightKind(), LightKind::Mouse);
     EXPECT_EQ(tree->find("light_combo_modeSelect")->itemCount(), 10);
     EXPECT_EQ(tree->find("deng_light_slider")->maximum(), 4);
-    EXPECT_EQ(device.lightPanel(), &panel);
 }
 
 // Synchronised, the base's colour array is what the engine paints.
@@ -142,10 +139,10 @@ TEST_F(BaseDevice, TheEnginePaintsTheColourArrayUntilALightingChange) {
     auto tree = test::makePanelTree();
     CLightControlUI panel(tree.get());
     panel.SetLightKind(LightKind::Keyboard);
-    device.setLightPanel(&panel);
     device.channel().setOpen(true);
     LightFamilies families;
     families.add(LightFamily::Keyboards, &device);
+    families.setPanel(&device, &panel);
     std::uint64_t now = 0;
     LightSync sync(families, [&now] { return now; });
     LightPanelHandlers handlers(sync, [] { return ScreenSize{1, 1}; });

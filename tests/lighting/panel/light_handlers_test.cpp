@@ -24,6 +24,7 @@ class Handlers : public ::testing::Test {
     DeviceWithPanel& makeDevice(LightKind kind = LightKind::Keyboard) {
         devices.push_back(std::make_unique<DeviceWithPanel>(kind));
         DeviceWithPanel& d = *devices.back();
+        families.setPanel(&d.device, &d.panel);
         LightEffect e{.SelectItem = 5,
                       .Light = 3,
                       .Speed = 2,
@@ -137,6 +138,7 @@ TEST_P(HandlerContract, EachChangeSetsItsFieldAndEndsTheSynchronisationOrNot) {
             continue;
         }
         auto harness = GetParam().make(kind);
+        harness->registerPanel(families);
         LightingTarget& device = harness->device();
         const LightWords words = packLightEffect(start);
         device.SetLightEffect(words.word1, words.word2, words.word3, words.word4);
@@ -168,6 +170,8 @@ TEST_P(HandlerContract, SameModeGivesEveryOpenDeviceItsFamilysMode) {
     auto mouse = make(LightKind::Mouse);
     families.add(LightFamily::Keyboards, &keyboard->device());
     families.add(LightFamily::Mice, &mouse->device());
+    keyboard->registerPanel(families);
+    mouse->registerPanel(families);
     const LightWords words = packLightEffect(LightEffect{.SelectItem = 23, .Light = 4, .Red = 7});
     keyboard->device().SetLightEffect(words.word1, words.word2, words.word3, words.word4);
 
@@ -294,7 +298,7 @@ TEST_F(Handlers, KeyboardOnlyChangesDoNothingOnOtherKinds) {
 
 TEST_F(Handlers, WithoutADeviceOrAPanelNothingHappens) {
     DeviceWithPanel& d = makeDevice();
-    d.device.panel = nullptr;
+    families.setPanel(&d.device, nullptr);
     for (LightingTarget* target :
          {static_cast<LightingTarget*>(nullptr), static_cast<LightingTarget*>(&d.device)}) {
         handlers.OnModeSelect(target);

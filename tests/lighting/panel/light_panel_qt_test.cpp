@@ -117,6 +117,7 @@ TEST_F(OnWidgets, ShowsARecordOnTheWidgets) {
 TEST_F(OnWidgets, TheUsersActionsReachTheDevice) {
     ASSERT_NE(built, nullptr);
     LightFamilies families;
+    families.setPanel(&device, panel.get());
     LightSync sync(families);
     LightPanelHandlers handlers(sync, [] { return ScreenSize{1920, 1080}; });
     root->setNotificationHandler([&](const ui::Notification& n) { handlers.Route(n, &device); });

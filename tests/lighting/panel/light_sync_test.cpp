@@ -53,6 +53,7 @@ class SameMode : public ::testing::Test {
     DeviceWithPanel& add(LightFamily family, LightKind kind) {
         devices.push_back(std::make_unique<DeviceWithPanel>(kind));
         families.add(family, &devices.back()->device);
+        families.setPanel(&devices.back()->device, &devices.back()->panel);
         return *devices.back();
     }
 

@@ -55,8 +55,9 @@ inline std::unique_ptr<ui::MemoryControl> makePanelTree() {
 }
 
 // A device for the tests: keeps its record, logs every call the lighting makes, and shows the
-// record on its panel when the profile is "reloaded" (what the families' LoadProfile does).
-class TestLightTarget : public LightingTarget {
+// record on its panel when the profile is "reloaded" (what the families' LoadProfile does). Its
+// custom groups log too, as the keyboard's would run.
+class TestLightTarget : public LightingTarget, public CustomGroupTarget {
   public:
     explicit TestLightTarget(LightKind kind, int zones = 3)
         : kind_(kind), zones_(static_cast<std::size_t>(zones), 0) {}
@@ -120,7 +121,6 @@ class TestLightTarget : public LightingTarget {
     }
     void LoadLightLists() override { log.push_back("LoadLightLists"); }
     LightLists lightLists() const override { return lists; }
-    CLightControlUI* lightPanel() const override { return panel; }
     void SelectCustomGroup(int group) override {
         log.push_back("SelectCustomGroup(" + std::to_string(group) + ")");
     }

@@ -93,8 +93,10 @@ class GameEvents : public ::testing::Test {
           events(dispatcher, &window,
                  [] {
                      return ScreenSize{1280, 720};
-                 }),
+                 },
+                 panels),
           d(LightKind::Keyboard) {
+        panels.setPanel(&d.device, &d.panel);
         window.setTimerHandler([this](const ui::Notification& n) {
             events.OnTimer(static_cast<int>(n.wParam), &d.device);
         });
@@ -102,6 +104,7 @@ class GameEvents : public ::testing::Test {
 
     ui::ManualDispatcher dispatcher;
     ui::MemoryControl window;
+    LightFamilies panels;
     GameEventLighting events;
     DeviceWithPanel d;
 };

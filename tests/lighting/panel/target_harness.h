@@ -16,6 +16,7 @@
 #include "devices/mouse_device.h"
 #include "devices/usb_device.h"
 #include "lighting/panel/light_control.h"
+#include "lighting/panel/light_families.h"
 #include "platform/hid/hid_backend.h"
 #include "tests/support/test_device_host.h"
 #include "tests/lighting/panel/light_test_support.h"
@@ -32,6 +33,8 @@ class TargetHarness {
 
     virtual LightingTarget& device() = 0;
     CLightControlUI& panel() { return panel_; }
+    // The window's part: the families know which panel shows the device.
+    void registerPanel(LightFamilies& families) { families.setPanel(&device(), &panel_); }
     ui::MemoryControl& control(std::string_view name) {
         return *static_cast<ui::MemoryControl*>(tree_->find(name));
     }
@@ -74,7 +77,6 @@ class BaseDeviceHarness : public TargetHarness {
         device_.setLedCount(4);
         device_.channel().setOpen(true);
         setUpPanel(kind);
-        device_.setLightPanel(&panel());
     }
     LightingTarget& device() override { return device_; }
 
@@ -98,7 +100,7 @@ class MouseHarness : public TargetHarness {
         mouse_.ReloadProfile();
         mouse_.channel().setOpen(true);
         setUpPanel(LightKind::Mouse);
-        mouse_.setLightPanel(&panel());
+        mouse_.setView(&page_);
     }
     ~MouseHarness() override {
         std::error_code ec;
@@ -107,6 +109,21 @@ class MouseHarness : public TargetHarness {
     LightingTarget& device() override { return mouse_; }
 
   private:
+    // What the mouse's page does with the lighting when the mouse refreshes it.
+    class LightingPage : public devices::DeviceView {
+      public:
+        explicit LightingPage(MouseHarness& harness) : harness_(harness) {}
+        void refresh() override {
+            fillLightPanel(harness_.panel(), harness_.mouse_);
+            harness_.panel().ShowLightEffect(harness_.mouse_.GetLightEffect());
+        }
+        void showPowerStatus(const drivers::PowerStatus&) override {}
+        void writeFailed(devices::WriteKind, int) override {}
+        void resyncRequested() override {}
+
+      private:
+        MouseHarness& harness_;
+    };
 
     std::filesystem::path makeFolder() {
         char pattern[] = "/tmp/korvane-light-mouse-XXXXXX";
@@ -117,6 +134,7 @@ class MouseHarness : public TargetHarness {
     std::filesystem::path folder_;
     testing::QuietDeviceHost host_;
     devices::CKorvaneMouseDevice mouse_;
+    LightingPage page_{*this};
 };
 
 struct HarnessFactory {

@@ -1,4 +1,4 @@
-#include "app/device_watch.h"
+#include "session/device_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,10 @@
 
 #include "platform/hid/sim_backend.h"
 #include "sim/simulator.h"
+#include "pages/ui_executor.h"
 #include "ui/manual_dispatcher.h"
 
-namespace korvane::app {
+namespace korvane::session {
 namespace {
 
 // Runs the watch on its thread and the handlers on this one.
@@ -18,10 +19,11 @@ protected:
     hid::SimBackend bus;
     sim::Simulator simulator{sim::busFor(bus)};
     ui::ManualDispatcher dispatcher;
+    pages::UiExecutor executor{dispatcher};
     device::SlotList slots = device::makeSlotList();
     std::vector<std::string> events;
     int firstScans = 0;
-    DeviceWatch watch{bus, slots, dispatcher,
+    DeviceWatch watch{bus, slots, executor,
                       DeviceWatch::Handlers{
                           [this](size_t s) { events.push_back("found " + std::to_string(s)); },
                           [this](size_t s) { events.push_back("lost " + std::to_string(s)); },
@@ -103,4 +105,4 @@ TEST_F(WatchTest, StopEndsTheWatchWhileItWaitsForTheWindow) {
 }
 
 }  // namespace
-}  // namespace korvane::app
+}  // namespace korvane::session

@@ -1,5 +1,6 @@
-// A simulated mouse (cable and receiver), the mouse page built from the real skin file as a
-// MemoryControl tree, a host with a ManualDispatcher and temporary program and user folders.
+// A simulated mouse (cable and receiver), the mouse object on it, and the mouse page built
+// from the real skin file as a MemoryControl tree, with a host whose dispatcher is manual and
+// temporary program and user folders.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,22 +14,21 @@
 #include <thread>
 #include <vector>
 
-#include "devices/device_host.h"
-#include "devices/device_tab.h"
 #include "devices/mouse_device.h"
-#include "devices/power_panel.h"
+#include "keys/macro_files.h"
+#include "pages/device_tab.h"
+#include "pages/mouse_page.h"
+#include "pages/power_panel.h"
 #include "platform/files/json_document.h"
 #include "platform/hid/sim_backend.h"
 #include "sim/simulator.h"
 #include "tests/files/temp_folder.h"
 #include "tests/support/recording_backend.h"
+#include "tests/support/test_page_host.h"
 #include "ui/manual_dispatcher.h"
 #include "ui/memory_control.h"
 
-namespace korvane::devices::testing {
-
-using korvane::testing::readText;
-using korvane::testing::writeText;
+namespace korvane::testing {
 
 inline std::filesystem::path sourceRoot() {
     return KORVANE_SOURCE_ROOT;
@@ -96,34 +96,9 @@ inline std::unique_ptr<ui::MemoryControl> pageFromSkin(const std::filesystem::pa
     return root;
 }
 
-inline std::unique_ptr<ui::MemoryControl> mousePage() {
+inline std::unique_ptr<ui::MemoryControl> mousePageControls() {
     return pageFromSkin(sourceRoot() / "skin/XML/DeviceXml/mousedevice.ui");
 }
-
-class TestHost : public DeviceHost {
-  public:
-    explicit TestHost(hid::Backend& backend, DevicePaths paths)
-        : backend_(backend), paths_(std::move(paths)) {}
-    hid::Backend& backend() override { return backend_; }
-    ui::Dispatcher& dispatcher() override { return dispatcher_; }
-    const DevicePaths& paths() const override { return paths_; }
-    void sendMessage(int message, std::int64_t wParam, std::int64_t lParam) override {
-        messages.push_back({message, wParam, lParam});
-    }
-    int screenWidth() const override { return 2560; }
-    int screenHeight() const override { return 1440; }
-
-    struct Sent {
-        int message;
-        std::int64_t wParam, lParam;
-    };
-    std::vector<Sent> messages;
-    ui::ManualDispatcher dispatcher_;
-
-  private:
-    hid::Backend& backend_;
-    DevicePaths paths_;
-};
 
 // Runs the UI thread's work until `done` holds; false after `bound`.
 inline bool waitFor(ui::ManualDispatcher& dispatcher, const std::function<bool()>& done,
@@ -139,60 +114,96 @@ inline bool waitFor(ui::ManualDispatcher& dispatcher, const std::function<bool()
     return false;
 }
 
+// The mouse's command-interface row of the supported-device table.
+inline device::SupportedDevice mouseRow() {
+    for (const auto& r : device::supportedDevices()) {
+        if (r.kind == device::DeviceKind::Mouse && r.role == device::InterfaceRole::Command) {
+            return r;
+        }
+    }
+    return device::supportedDevices()[0];
+}
+
+// The mouse object as the session sets it up.
+inline void setUpMouse(devices::CKorvaneMouseDevice& mouse) {
+    mouse.setKeyCount(11);
+    mouse.setLedCount(15);
+    mouse.setBatteryPanel(true);
+    mouse.setProfileFileName("profile1");
+    mouse.setFamilyName("mouse");
+    mouse.setSupportedDevice(mouseRow());
+    mouse.setLightListIndex(1);
+    mouse.setLightGroup("brenta_light");
+}
+
+// `eventCounts.size()` macros in "macro.config" and their files, macro i with eventCounts[i]
+// key events.
+inline void writeMacros(const std::filesystem::path& folder, const std::vector<int>& eventCounts) {
+    std::filesystem::create_directories(folder);
+    for (size_t i = 0; i < eventCounts.size(); ++i) {
+        const std::string guid = "2024_01_01_00_00_00_00" + std::to_string(i);
+        ASSERT_TRUE(keys::writeMacroListEntry(folder, i, {"macro_" + std::to_string(i + 1), guid}));
+        std::vector<Json::Value> events;
+        for (int e = 0; e < eventCounts[i]; ++e) {
+            Json::Value event;
+            event["Type"] = 10;
+            event["Button"] = 4 + e % 20;
+            event["Action"] = e % 2 == 0 ? "down" : "up";
+            event["Delay"] = std::to_string(10 + e);
+            events.push_back(event);
+        }
+        ASSERT_TRUE(keys::writeMacroFile(folder / (guid + ".mac"), "m", guid, events));
+    }
+}
+
 // Everything a mouse test needs. The program folder holds copies of the shipped DefaultData.
+// `driver` replaces the mouse's own driver (a fake for page tests).
 class MouseRig {
   public:
-    MouseRig() {
+    explicit MouseRig(std::function<std::unique_ptr<drivers::MouseDriver>(device::CommandChannel&)>
+                          driver = {})
+        : makeDriver_(std::move(driver)) {
         std::filesystem::create_directories(program_ / "DefaultData");
         for (const auto& e : std::filesystem::directory_iterator(sourceRoot() / "DefaultData")) {
             std::filesystem::copy_file(e.path(), program_ / "DefaultData" / e.path().filename());
         }
-        page = mousePage();
+        page = mousePageControls();
         powerControl = std::make_unique<ui::MemoryControl>("MpDevicePower", "device_power");
         powerControl->add("Container", "device_power_Layout");
         powerControl->add("Progress", "device_Power_progress");
         powerControl->add("Label", "device_power_value");
         powerControl->add("Label", "device_wuxian_logo");
         powerControl->add("Label", "device_power_status");
-        power = std::make_unique<CMpDevicePowerUI>(powerControl.get(), 2, 0);
+        power = std::make_unique<pages::CMpDevicePowerUI>(powerControl.get(), 2, 0);
         tabControl = std::make_unique<ui::MemoryControl>("DeviceOption", "device_option");
         makeMouse();
     }
     ~MouseRig() {
-        mouse.reset();
+        mousePage.reset();
         tab.reset();
+        mouse.reset();
     }
 
     void makeMouse() {
+        mousePage.reset();
+        tab.reset();
         mouse.reset();
-        mouse = std::make_unique<CKorvaneMouseDevice>(host);
-        mouse->setPageXml("XML\\DeviceXml\\mousedevice.xml");
-        mouse->setKeyCount(11);
-        mouse->setLedCount(15);
-        mouse->setBatteryPanel(true);
-        mouse->setMirrorLedIndex(14);
-        mouse->setProfileFileName("profile1");
-        mouse->setFamilyName("mouse");
-        mouse->setPowerPanel(power.get());
-        device::SupportedDevice row = device::supportedDevices()[0];
-        for (const auto& r : device::supportedDevices()) {
-            if (r.kind == device::DeviceKind::Mouse && r.role == device::InterfaceRole::Command) {
-                row = r;
-            }
-        }
-        mouse->setSupportedDevice(row);
-        mouse->setLightListIndex(1);
-        mouse->setLightGroup("brenta_light");
-        mouse->setPage(page.get());
-        mouse->BindPage();
-        tab = std::make_unique<CDeviceOptionUI>(tabControl.get(), host.dispatcher_);
-        tab->setDevice(mouse.get());
-        mouse->setDeviceTab(tab.get());
+        mouse = std::make_unique<devices::CKorvaneMouseDevice>(
+            host, makeDriver_ ? makeDriver_(placeholder_) : nullptr);
+        setUpMouse(*mouse);
+        mousePage = std::make_unique<pages::MousePage>(host, *mouse, page.get());
+        mousePage->setPageXml("XML\\DeviceXml\\mousedevice.xml");
+        mousePage->setMirrorLedIndex(14);
+        mousePage->setPowerPanel(power.get());
+        mousePage->BindPage();
+        tab = std::make_unique<pages::CDeviceOptionUI>(tabControl.get(), host.dispatcher_, host);
+        tab->setPage(mousePage.get());
+        mousePage->setDeviceTab(tab.get());
         page->setNotificationHandler(
-            [this](const ui::Notification& n) { handled.push_back(mouse->OnPageNotification(n)); });
+            [this](const ui::Notification& n) { handled.push_back(mousePage->OnNotify(n)); });
     }
 
-    // Plugs the cable (or the receiver) in and opens the command channel as the device watch
+    // Plugs the cable (or the receiver) in and opens the command channel as the session
     // does.
     void connect(bool wireless = false) {
         const std::string bus = wireless ? "mouse-receiver" : "mouse";
@@ -209,13 +220,18 @@ class MouseRig {
         mouse->setWireless(wireless);
     }
 
-    // The consumer-control interface of `bus` as the window's slot row.
-    device::SupportedDevice consumerRow(const std::string& bus) {
-        device::SupportedDevice row;
-        row.kind = bus == "mouse" ? device::DeviceKind::Mouse : device::DeviceKind::MouseReceiver;
-        row.role = device::InterfaceRole::ConsumerControl;
-        row.path = korvane::testing::findPath(recorder, bus, 0x000C);
-        return row;
+    // Connected, with the shipped profile on the page; the wire record starts empty.
+    void connectAndLoad(bool wireless = false) {
+        connect(wireless);
+        mouse->ReadDeviceLayout();
+        mouse->ReloadProfile();
+        mouse->RefreshPage();
+        recorder.clear();
+    }
+
+    // The consumer-control interface of `bus`: its path.
+    std::string consumerPath(const std::string& bus) {
+        return korvane::testing::findPath(recorder, bus, 0x000C);
     }
 
     std::vector<uint8_t> memory(sim::Region region, size_t offset, size_t length) {
@@ -237,6 +253,7 @@ class MouseRig {
 
     std::filesystem::path deviceFolder() const { return user_ / "mouse"; }
     std::filesystem::path profileFile() const { return deviceFolder() / "profile1.Json"; }
+    Json::Value profileDocument() const { return files::ReadJsonDocument(profileFile()); }
     // Mouse light mode i gets code base + i in default_light.json.
     void useModeCodes(int base) {
         const auto file = program_ / "DefaultData" / "default_light.json";
@@ -247,21 +264,36 @@ class MouseRig {
         }
         files::WriteJsonDocument(file, doc);
     }
+    // Writes the shipped default profile, changed by `edit`, as the rig's profile file.
+    void writeProfile(const std::function<void(Json::Value& entry)>& edit) {
+        Json::Value doc = files::ReadJsonDocument(program_ / "DefaultData" / "mouse.Json");
+        edit(doc["Device"][0]);
+        std::filesystem::create_directories(deviceFolder());
+        ASSERT_TRUE(files::WriteJsonDocument(profileFile(), doc));
+    }
+    ui::Control* control(std::string_view name) const { return page->find(name); }
 
-    korvane::testing::TempFolder folder;
+    TempFolder folder;
     std::filesystem::path program_ = folder / "program";
     std::filesystem::path user_ = folder / "user";
     hid::SimBackend bus;
     sim::Simulator simulator{sim::busFor(bus)};
-    korvane::testing::RecordingBackend recorder{bus};
-    TestHost host{recorder, DevicePaths{program_, user_}};
+    RecordingBackend recorder{bus};
+    TestPageHost host{recorder, devices::DevicePaths{program_, user_}};
     std::unique_ptr<ui::MemoryControl> page;
     std::unique_ptr<ui::MemoryControl> powerControl;
-    std::unique_ptr<CMpDevicePowerUI> power;
+    std::unique_ptr<pages::CMpDevicePowerUI> power;
     std::unique_ptr<ui::MemoryControl> tabControl;
-    std::unique_ptr<CDeviceOptionUI> tab;
-    std::unique_ptr<CKorvaneMouseDevice> mouse;
+    std::unique_ptr<devices::CKorvaneMouseDevice> mouse;
+    std::unique_ptr<pages::MousePage> mousePage;
+    std::unique_ptr<pages::CDeviceOptionUI> tab;
     std::vector<bool> handled;
+
+  private:
+    std::function<std::unique_ptr<drivers::MouseDriver>(device::CommandChannel&)> makeDriver_;
+    // A driver is made before the mouse that owns the real channel: the fakes never use
+    // theirs, so a channel of their own on the same bus serves.
+    device::CommandChannel placeholder_{&bus};
 };
 
-}  // namespace korvane::devices::testing
+}  // namespace korvane::testing

@@ -1,19 +1,15 @@
-// The mouse's pure pieces: sensitivity conversion, settings block, position map, key table
-// plan, the page's declared controls and the family factory.
+// The mouse's pure pieces: sensitivity conversion, settings block, position map and key table
+// plan.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 
-#include "devices/device_factory.h"
-#include "devices/mouse_key_table.h"
-#include "devices/mouse_page_controls.h"
-#include "devices/mouse_sensitivity.h"
-#include "devices/mouse_settings_block.h"
-#include "tests/devices/mouse_test_support.h"
-#include "ui/skin_file.h"
+#include "drivers/mouse_key_table.h"
+#include "drivers/mouse_sensitivity.h"
+#include "drivers/mouse_settings_block.h"
 
-namespace korvane::devices {
+namespace korvane::drivers {
 namespace {
 
 using mouse::SensitivityScale;
@@ -228,50 +224,5 @@ TEST(MouseKeyTable, MacrosAreRenumberedAndDeletedOnesFallBack) {
     EXPECT_EQ(plan.usedMacros, (std::vector<int>{5, 2}));
 }
 
-// Widget name → kind (as the page code sees it) of a Designer file.
-std::map<std::string, ui::ControlKind> skinKinds(const std::filesystem::path& file) {
-    std::map<std::string, ui::ControlKind> kinds;
-    auto page = testing::pageFromSkin(file);
-    std::function<void(ui::Control*)> walk = [&](ui::Control* c) {
-        kinds.emplace(c->name(), c->kind());
-        for (ui::Control* child : c->children()) {
-            walk(child);
-        }
-    };
-    walk(page.get());
-    return kinds;
-}
-
-TEST(MousePageSkin, EveryDeclaredControlIsThereWithAFittingKind) {
-    ui::RequiredControls required;
-    declareMousePageControls(required);
-    ASSERT_EQ(required.skinFiles(), std::vector<std::string>{ui::skinFileName(kMousePageSkin)});
-    const auto kinds = skinKinds(testing::sourceRoot() / "skin" / required.skinFiles().front());
-    ASSERT_FALSE(kinds.empty());
-    for (const ui::RequiredControl& c : required.entries()) {
-        const auto it = kinds.find(c.name);
-        ASSERT_NE(it, kinds.end()) << c.name;
-        EXPECT_TRUE(ui::kindFits(c.kind, it->second))
-            << c.name << " is a " << ui::kindName(it->second);
-    }
-}
-
-TEST(DeviceFactory, MouseFamilyGetsTheMouse) {
-    hid::SimBackend bus;
-    testing::TestHost host(bus, DevicePaths{"/prog", "/user"});
-    const std::pair<device::DeviceFamily, const char*> cases[] = {
-        {device::DeviceFamily::Mouse, "KorvaneMouseDevice"},
-        {device::DeviceFamily::Keyboard, "KorvaneUSBDevice"},
-        {device::DeviceFamily::MousePad, "KorvaneUSBDevice"},
-        {device::DeviceFamily::Headset, "KorvaneUSBDevice"},
-        {device::DeviceFamily::None, "KorvaneUSBDevice"},
-    };
-    for (const auto& [family, name] : cases) {
-        auto device = makeFamilyDevice(family, host);
-        ASSERT_NE(device, nullptr);
-        EXPECT_EQ(device->className(), name);
-    }
-}
-
 }  // namespace
-}  // namespace korvane::devices
+}  // namespace korvane::drivers
