@@ -35,7 +35,7 @@ constexpr CommandShape kCommands[] = {
     {"await", 4, 1000}, {"await-log", 2, 1000},
     {"snapshot", 2, 2}, {"answer", 2, 2}, {"choose-file", 1, 2}, {"suspend", 1, 1}, {"resume", 1, 1}, {"fault", 3, 5}, {"choose-menu", 1, 2},
     {"expect-memory", 5, 1000}, {"set-memory", 5, 1000}, {"press", 2, 2}, {"focus", 2, 2},
-    {"expect-file", 3, 1000}, {"activate", 2, 3},
+    {"expect-file", 3, 1000}, {"activate", 2, 3}, {"await-memory", 5, 1000},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -163,10 +163,11 @@ void ScenarioRunner::runNext() {
         const ScenarioLine& line = lines_[next_ - 1];
         std::string reason;
         int ignored = 0;
+        const char* expectation = line.words[0] == "await-memory" ? "expect-memory" : "expect";
         bool held = line.words[0] == "await-log"
                         ? countLog(restAfter(line.text, 1)) > 0
-                        : run(ScenarioLine{line.number, line.text, withCommand(line.words, "expect")}, &ignored,
-                              &reason);
+                        : run(ScenarioLine{line.number, line.text, withCommand(line.words, expectation)},
+                              &ignored, &reason);
         if (held) {
             awaiting_ = false;
         } else if (std::chrono::steady_clock::now() >= awaitUntil_) {
@@ -187,7 +188,7 @@ void ScenarioRunner::runNext() {
         return;
     }
     const ScenarioLine& line = lines_[next_++];
-    if (line.words[0] == "await" || line.words[0] == "await-log") {
+    if (line.words[0] == "await" || line.words[0] == "await-log" || line.words[0] == "await-memory") {
         awaiting_ = true;
         awaitUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAwaitMs);
         QTimer::singleShot(0, this, [this] { runNext(); });
