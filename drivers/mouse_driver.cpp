@@ -55,6 +55,25 @@ int MouseDriver::readOnboardSettings(MouseOnboardRead& out) {
     return kDone;
 }
 
+int MouseDriver::readSettingsBlock(int profile, mouse::MouseSettingsBlock& out) {
+    if (!channel_.isOpen()) {
+        return device::result::kNoAnswer;
+    }
+    if (profile < 0 || profile > 0xFFFF / static_cast<int>(mouse::kSettingsStride)) {
+        return device::result::kBankRefused;
+    }
+    if (!reachable()) {
+        return device::result::kUnreachable;
+    }
+    mouse::MouseSettingsBlock block{};
+    const int result =
+        channel_.readMemory(static_cast<std::uint16_t>(profile * mouse::kSettingsStride), block);
+    if (result == kDone) {
+        out = block;
+    }
+    return result;
+}
+
 int MouseDriver::writeSettings(int profile, const mouse::MouseSettingsBlock& block) {
     constexpr int kMaxProfile = 0xFFFF / static_cast<int>(mouse::kSettingsStride);
     if (profile < 0 || profile > kMaxProfile) {

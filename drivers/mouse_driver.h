@@ -41,6 +41,9 @@ class MouseDriver : public DeviceDriver {
     // The active on-board profile p (0x05, one byte at 0), then its block (71 bytes at
     // p × 128). Through the receiver the link query must answer first.
     virtual int readOnboardSettings(MouseOnboardRead& out);
+    // On-board profile `profile`'s block as the mouse holds it (0x05, 71 bytes at profile ×
+    // 128), under the guard.
+    virtual int readSettingsBlock(int profile, mouse::MouseSettingsBlock& out);
     // The first 66 bytes of `block` to on-board profile `profile`: 0x01, 0x06, 0x02. The guard
     // runs once, when the channel is open.
     virtual int writeSettings(int profile, const mouse::MouseSettingsBlock& block);

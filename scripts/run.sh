@@ -10,7 +10,7 @@ program="$build/app/korvane"
 
 args=("$@")
 if [[ ${#args[@]} -eq 0 ]]; then
-    if "$build/app/ctl/korvanectl" list 2>/dev/null | grep -q '^slot'; then
+    if "$build/app/ctl/korvanectl" --json list 2>/dev/null | grep -q '"family"'; then
         echo "Supported devices found: using them."
     else
         echo "No supported device found: running on simulated devices."

@@ -1,6 +1,9 @@
-// korvanectl: the command-line face of the program (no windows). `list` runs
-// the device discovery once and asks every found device for its information.
+// korvanectl: the command-line face of the device core, without a window and without Qt. When
+// the window runs, the command line goes to it over the session bus and it acts as if the user
+// had changed its page; otherwise korvanectl finds the devices itself, acts on them and ends.
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,12 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "device/command_channel.h"
-#include "device/discovery.h"
-#include "device/supported_device.h"
+#include "app/app_paths.h"
+#include "cli/commands.h"
+#include "cli/headless_session.h"
 #include "platform/hid/hidraw_backend.h"
 #include "platform/hid/sim_backend.h"
 #include "platform/hid/wire_trace.h"
+#include "platform/ipc/control_client.h"
+#include "platform/ipc/instance_socket.h"
 #include "platform/log/logger.h"
 #include "sim/simulator.h"
 
@@ -22,16 +27,17 @@ namespace {
 
 using namespace korvane;
 
-constexpr const char* kUsage =
-    "usage: korvanectl [--simulate=LIST] [--hid-trace FILE] [--verbose] list\n"
-    "  LIST: comma-separated simulated devices: mouse, mouse-receiver, keyboard,\n"
-    "        keyboard-receiver, pad, headset\n";
+// The window may be busy with a device for a while; a command waits this long for it.
+constexpr std::chrono::seconds kWindowTimeout{20};
 
 struct Options {
     std::optional<std::vector<std::string>> simulate;
+    std::string simState;
     std::string trace;
+    bool json = false;
     bool verbose = false;
-    std::string command;
+    bool help = false;
+    std::vector<std::string> words;
 };
 
 std::vector<std::string> splitList(std::string_view text) {
@@ -47,57 +53,61 @@ std::vector<std::string> splitList(std::string_view text) {
     return out;
 }
 
-// Returns nullopt (after printing why) for bad arguments.
-std::optional<Options> parse(int argc, char** argv) {
+// The program's options may stand anywhere; every other word belongs to the command.
+std::optional<Options> parse(int argc, char** argv, std::string& error) {
     Options o;
+    auto value = [&](int& i, std::string_view a, std::string_view name, std::string& out) {
+        const std::string prefix = std::string(name) + "=";
+        if (a.rfind(prefix, 0) == 0) {
+            out = std::string(a.substr(prefix.size()));
+            return true;
+        }
+        if (a != name) {
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = std::string(name) + " needs a value";
+            out.clear();
+            return true;
+        }
+        out = argv[++i];
+        return true;
+    };
     for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        if (a.rfind("--simulate=", 0) == 0) {
-            o.simulate = splitList(a.substr(11));
-        } else if (a == "--simulate") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "korvanectl: --simulate needs a device list\n");
-                return std::nullopt;
-            }
-            o.simulate = splitList(argv[++i]);
-        } else if (a.rfind("--hid-trace=", 0) == 0) {
-            o.trace = std::string(a.substr(12));
-        } else if (a == "--hid-trace") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "korvanectl: --hid-trace needs a file name\n");
-                return std::nullopt;
-            }
-            o.trace = argv[++i];
+        const std::string_view a = argv[i];
+        std::string text;
+        if (value(i, a, "--simulate", text)) {
+            if (!error.empty()) return std::nullopt;
+            o.simulate = splitList(text);
+        } else if (value(i, a, "--sim-state", o.simState) || value(i, a, "--hid-trace", o.trace)) {
+            if (!error.empty()) return std::nullopt;
+        } else if (a == "--json") {
+            o.json = true;
         } else if (a == "--verbose" || a == "-v") {
             o.verbose = true;
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "korvanectl: unknown option %s\n", argv[i]);
-            return std::nullopt;
-        } else if (o.command.empty()) {
-            o.command = a;
+        } else if ((a == "--help" || a == "-h") && o.words.empty()) {
+            o.help = true;
         } else {
-            std::fprintf(stderr, "korvanectl: unexpected argument %s\n", argv[i]);
-            return std::nullopt;
+            o.words.emplace_back(a);
         }
     }
-    if (o.command != "list") {
-        std::fprintf(stderr, o.command.empty() ? "korvanectl: no command given\n"
-                                               : "korvanectl: unknown command %s\n",
-                     o.command.c_str());
+    if (!o.words.empty() && o.words[0].rfind("-", 0) == 0 && !cli::isCommand(o.words[0])) {
+        error = "unknown option " + o.words[0];
+        return std::nullopt;
+    }
+    if (!o.simState.empty() && !o.simulate) {
+        error = "--sim-state goes with --simulate";
         return std::nullopt;
     }
     if (o.simulate) {
         const auto known = sim::Simulator::modelNames();
-        if (o.simulate->empty()) {
-            std::fprintf(stderr, "korvanectl: --simulate needs at least one device\n");
-            return std::nullopt;
-        }
         for (const auto& name : *o.simulate) {
             if (std::find(known.begin(), known.end(), name) == known.end()) {
-                std::fprintf(stderr, "korvanectl: unknown simulated device '%s'\n", name.c_str());
+                error = "'" + name + "' is not a simulated device (" + [&] {
+                    std::string all;
+                    for (const auto& k : known) all += (all.empty() ? "" : ", ") + k;
+                    return all;
+                }() + ")";
                 return std::nullopt;
             }
         }
@@ -105,109 +115,127 @@ std::optional<Options> parse(int argc, char** argv) {
     return o;
 }
 
-const char* roleName(device::InterfaceRole role) {
-    return role == device::InterfaceRole::Command ? "command" : "consumer-control";
+int print(const cli::Output& output) {
+    std::fputs(output.out.c_str(), stdout);
+    std::fputs(output.err.c_str(), stderr);
+    return output.exitCode;
 }
 
-// Opens a command channel on a bound command slot the way the window does and
-// reads the device information.
-void describe(hid::Backend& backend, const device::SupportedDevice& slot) {
-    device::CommandChannel channel(&backend);
-    const bool receiver = device::isReceiverKind(slot.kind);
-    device::HidChannel& hid = receiver ? channel.wireless() : channel.wired();
-    if (!hid.open(slot.path, true, true, true, false)) {
-        std::printf("      cannot open the command interface\n");
-        return;
+// The command line as the window receives it.
+std::vector<std::string> forwarded(const Options& o) {
+    std::vector<std::string> words = o.words;
+    if (o.json) {
+        words.insert(words.begin(), "--json");
     }
-    channel.setOpen(true);
-    auto family = device::familyOf(slot.kind);
-    if (family == device::DeviceFamily::Mouse || family == device::DeviceFamily::Keyboard) {
-        channel.setConnectionMode(receiver ? device::ConnectionMode::Wireless
-                                           : device::ConnectionMode::Wired);
-    }
-    if (receiver && !channel.linkQuery()) {
-        std::printf("      the receiver cannot reach its device\n");
-        return;
-    }
-    std::array<uint8_t, device::kDeviceInfoSize> info{};
-    int res = channel.readDeviceInfo(info);
-    if (res != device::result::kDone) {
-        std::printf("      no device information (result %d)\n", res);
-        return;
-    }
-    unsigned version = info[32] | (info[33] << 8);
-    std::printf("      keys %u, macro memory %u bytes, firmware version 0x%04x\n", info[5],
-                info[6] * 128u, version);
+    return words;
 }
 
-int list(hid::Backend& backend) {
-    device::SlotList slots = device::makeSlotList();
-    device::HidChannel enumerator(&backend);
-    std::vector<hid::InterfaceInfo> all;
-    backend.enumerate(all);
-    if (!device::scanInterfaces(backend, enumerator, slots, {})) {
-        std::fprintf(stderr, "korvanectl: listing the HID interfaces failed\n");
-        return 1;
+// Runs the command in the window when one runs. Nothing when none does.
+std::optional<int> runInWindow(const Options& o) {
+    ipc::Reply reply;
+    std::string error;
+    const ipc::LinkStatus status = ipc::callWindow(forwarded(o), reply, kWindowTimeout, &error);
+    switch (status) {
+        case ipc::LinkStatus::Answered:
+            return print(cli::Output{reply.exitCode, reply.output, reply.errors});
+        case ipc::LinkStatus::Failed:
+            std::fprintf(stderr, "korvanectl: the Korvane window did not answer: %s\n", error.c_str());
+            return cli::kExitDevice;
+        case ipc::LinkStatus::NoBus:
+        case ipc::LinkStatus::NoWindow:
+            break;
     }
-    int bound = 0;
-    for (size_t i = 0; i < slots.size(); ++i) {
-        const auto& s = slots[i];
-        if (!s.isBound()) continue;
-        ++bound;
-        std::printf("slot %2zu  %-17s  %-16s  %s\n", i, device::toString(s.kind), roleName(s.role),
-                    s.path.c_str());
-        if (s.role == device::InterfaceRole::Command) {
-            describe(backend, s);
-        }
+    // Two programs on one device would take each other's answers: a window that cannot be
+    // reached is not worked around.
+    if (ipc::instanceListening(ipc::instanceSocketPath(app::kWindowTitle))) {
+        std::fprintf(stderr,
+                     "korvanectl: the Korvane window runs but cannot be reached over the session "
+                     "bus (%s); close it, or start it with a session bus, and try again\n",
+                     error.empty() ? ipc::toString(status) : error.c_str());
+        return cli::kExitDevice;
     }
-    if (bound == 0) {
-        std::printf("No supported device found (%zu HID interfaces on the %s backend).\n", all.size(),
-                    backend.name().c_str());
-    }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto options = parse(argc, argv);
+    std::string error;
+    auto options = parse(argc, argv, error);
     if (!options) {
-        std::fputs(kUsage, stderr);
-        return 2;
+        std::fprintf(stderr, "korvanectl: %s\n", error.c_str());
+        std::fputs(cli::usageText().c_str(), stderr);
+        return cli::kExitUsage;
+    }
+    if (options->help) {
+        std::fputs(cli::usageText().c_str(), stdout);
+        return cli::kExitOk;
     }
     if (options->verbose) {
         log::setEnabled(true);
     }
+    const cli::Invocation invocation{options->words, options->json};
+    if (invocation.words.empty() || !cli::isCommand(invocation.words[0])) {
+        return print(cli::Output{cli::kExitUsage, "",
+                                 invocation.words.empty()
+                                     ? "korvanectl: no command given\n" + cli::usageText()
+                                     : "korvanectl: unknown command '" + invocation.words[0] +
+                                           "' (see: korvanectl --help)\n"});
+    }
+
+    // Simulated devices are this process's own: no window can share them.
+    if (!options->simulate) {
+        if (auto code = runInWindow(*options)) {
+            return *code;
+        }
+    }
 
     std::unique_ptr<hid::Backend> backend;
-    hid::SimBackend* simBackend = nullptr;
+    std::unique_ptr<sim::Simulator> simulator;
     if (options->simulate) {
         auto sim = std::make_unique<hid::SimBackend>();
-        simBackend = sim.get();
+        simulator = std::make_unique<sim::Simulator>(sim::busFor(*sim));
         backend = std::move(sim);
-    } else {
-        backend = std::make_unique<hid::HidrawBackend>();
-    }
-    std::unique_ptr<sim::Simulator> simulator;
-    if (simBackend != nullptr) {
-        simulator = std::make_unique<sim::Simulator>(sim::busFor(*simBackend));
+        if (!options->simState.empty() && !simulator->loadState(options->simState, &error)) {
+            std::fprintf(stderr, "korvanectl: cannot read %s: %s\n", options->simState.c_str(),
+                         error.c_str());
+            return cli::kExitUsage;
+        }
         for (const auto& name : *options->simulate) {
             if (!simulator->plug(name)) {
                 std::fprintf(stderr, "korvanectl: cannot plug simulated device '%s'\n", name.c_str());
-                return 1;
+                return cli::kExitUsage;
             }
         }
+    } else {
+        backend = std::make_unique<hid::HidrawBackend>();
     }
     if (!options->trace.empty()) {
         auto trace = std::make_shared<hid::WireTrace>(options->trace);
         if (!trace->isOpen()) {
             std::fprintf(stderr, "korvanectl: cannot write %s: %s\n", options->trace.c_str(),
                          std::strerror(errno));
-            return 1;
+            return cli::kExitUsage;
         }
         backend->setTrace(trace);
     }
-    int rc = list(*backend);
+
+    int code = cli::kExitOk;
+    {
+        cli::HeadlessSession session(*backend, devices::DevicePaths{app::programFolder(), app::userFolder()});
+        if (!session.connect(&error)) {
+            std::fprintf(stderr, "korvanectl: %s\n", error.c_str());
+            code = cli::kExitDevice;
+        } else {
+            code = print(cli::runCommand(invocation, session));
+        }
+    }
     backend->setTrace(nullptr);
-    return rc;
+    if (simulator && !options->simState.empty() && !simulator->saveState(options->simState)) {
+        std::fprintf(stderr, "korvanectl: cannot write %s\n", options->simState.c_str());
+        if (code == cli::kExitOk) {
+            code = cli::kExitDevice;
+        }
+    }
+    return code;
 }

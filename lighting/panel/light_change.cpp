@@ -2,7 +2,7 @@
 
 namespace korvane::lighting::panel {
 
-void commitLightEffect(LightingTarget& device, const LightEffect& effect, ScreenSize screen,
+int commitLightEffect(LightingTarget& device, const LightEffect& effect, ScreenSize screen,
                        const CommitOptions& options) {
     const LightWords words = packLightEffect(effect);
     device.SetLightEffect(words.word1, words.word2, words.word3, words.word4);
@@ -13,7 +13,7 @@ void commitLightEffect(LightingTarget& device, const LightEffect& effect, Screen
     if (options.afterReload) {
         options.afterReload();
     }
-    device.WriteDeviceSettings(0, 0, 1, screen.width, screen.height);
+    return device.WriteDeviceSettings(0, 0, 1, screen.width, screen.height);
 }
 
 LightEffect currentLightEffect(const LightingTarget& device) {

@@ -24,8 +24,9 @@ struct CommitOptions {
     std::function<void()> afterReload;
 };
 
-// SetLightEffect(effect), SaveProfile, LoadProfile, WriteDeviceSettings(0, 0, 1, w, h).
-void commitLightEffect(LightingTarget& device, const LightEffect& effect, ScreenSize screen,
+// SetLightEffect(effect), SaveProfile, LoadProfile, WriteDeviceSettings(0, 0, 1, w, h); the
+// write's result (the device object reports a failure itself).
+int commitLightEffect(LightingTarget& device, const LightEffect& effect, ScreenSize screen,
                        const CommitOptions& options = {});
 
 // The device's record.
