@@ -444,6 +444,9 @@ bool Simulator::loadState(const std::filesystem::path& path, std::string* error)
             case ReadResult::Read:
                 break;
         }
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+            return fail(error, "the simulator state " + path.string() + " is damaged: it is empty");
+        }
         const Json::Value document = files::ParseJsonDocument(text);
         if (document.isNull()) {
             return fail(error, "the simulator state " + path.string() +

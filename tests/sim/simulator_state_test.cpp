@@ -210,7 +210,8 @@ std::vector<DamagedCase> damagedCases() {
         return textOf(editedState(edit));
     };
     return {
-        {"empty file", "", "not valid JSON"},
+        {"empty file", "", "damaged: it is empty"},
+        {"only white space", " \n\t\r\n", "damaged: it is empty"},
         {"plain text", "dpi 1600\n", "not valid JSON"},
         {"cut short", valid.substr(0, valid.size() / 2), "not valid JSON"},
         {"bytes that are not text", std::string("\xff\xfe\x00\x01\x80{", 6), "not valid JSON"},
