@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 
 #include "app/app_paths.h"
+#include "platform/ipc/instance_socket.h"
 #include "platform/log/logger.h"
 
 namespace korvane::app {
@@ -19,9 +20,7 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultSocketPath() {
-    // The user's id in the name keeps users apart where the runtime folder is shared.
-    std::string name = std::string(kWindowTitle) + "-" + std::to_string(getuid()) + ".sock";
-    return QString::fromStdString((runtimeFolder() / name).string());
+    return QString::fromStdString(ipc::instanceSocketPath(kWindowTitle).string());
 }
 
 bool SingleInstance::notifyRunning() {

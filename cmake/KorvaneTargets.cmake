@@ -31,14 +31,29 @@ function(korvane_test_environment_target)
     endif()
 endfunction()
 
-# korvane_test(<name> SOURCES ... DEPS ...)
+# korvane_test(<name> [SESSION_BUS] SOURCES ... DEPS ...)
 # One GoogleTest executable; every test case is registered with CTest.
+# SESSION_BUS: each test case runs under `dbus-run-session --`, on a D-Bus session bus of
+# its own that ends with it.
 function(korvane_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "SESSION_BUS" "" "SOURCES;DEPS" ${ARGN})
     korvane_test_environment_target()
     add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:korvane_test_environment>)
     target_compile_options(${name} PRIVATE ${KORVANE_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    if(ARG_SESSION_BUS)
+        find_program(KORVANE_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+        # gtest_discover_tests runs the cases through CROSSCOMPILING_EMULATOR up to CMake
+        # 3.28 and through TEST_LAUNCHER from 3.29 on, where the emulator is for
+        # cross-compiling only.
+        if(CMAKE_VERSION VERSION_LESS 3.29)
+            set_target_properties(${name} PROPERTIES
+                CROSSCOMPILING_EMULATOR "${KORVANE_DBUS_RUN_SESSION};--")
+        else()
+            set_target_properties(${name} PROPERTIES
+                TEST_LAUNCHER "${KORVANE_DBUS_RUN_SESSION};--")
+        endif()
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

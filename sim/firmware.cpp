@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "sim/hex_text.h"
 
@@ -75,10 +76,7 @@ void Firmware::initialise(const FirmwareConfig& config) {
     }
 }
 
-bool Firmware::reset(const FirmwareConfig& config) {
-    if (config.profileCount < 1 || config.profileCount > kMaxProfiles) {
-        return false;
-    }
+Firmware::Layout Firmware::fullLayout(const FirmwareConfig& config) const {
     Layout layout = layoutFor(config);
     layout.settingsStride = settingsStride_;
     layout.settingsBlockSize = settingsBlockSize_;
@@ -86,6 +84,14 @@ bool Firmware::reset(const FirmwareConfig& config) {
     layout.sizes[static_cast<size_t>(Region::Settings)] =
         std::max(profiles * settingsStride_, (profiles - 1) * settingsStride_ + settingsBlockSize_);
     layout.sizes[static_cast<size_t>(Region::Info)] = DeviceInformation::kSize;
+    return layout;
+}
+
+bool Firmware::reset(const FirmwareConfig& config) {
+    if (config.profileCount < 1 || config.profileCount > kMaxProfiles) {
+        return false;
+    }
+    const Layout layout = fullLayout(config);
 
     Memory memory;
     for (size_t i = 0; i < kRegionCount; ++i) {
@@ -322,6 +328,134 @@ Json::Value Firmware::toJson() const {
     out["commands"] = commands;
     addJson(out);
     return out;
+}
+
+Json::Value Firmware::savedState() const {
+    std::lock_guard lock(mutex_);
+    Json::Value out(Json::objectValue);
+    out["kind"] = toString(kind_);
+    Json::Value configuration(Json::objectValue);
+    configuration["profileCount"] = config_.profileCount;
+    configuration["deviceInformation"] = toHex(config_.info.bytes);
+    out["configuration"] = configuration;
+    Json::Value regions(Json::objectValue);
+    for (size_t i = 0; i < kRegionCount; ++i) {
+        if (!memory_[i].empty()) {
+            regions[kRegionNames[i]] = toHex(memory_[i]);
+        }
+    }
+    out["regions"] = regions;
+    addLastingState(out);
+    return out;
+}
+
+namespace {
+
+bool fail(std::string* error, std::string reason) {
+    if (error != nullptr) {
+        *error = std::move(reason);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Firmware::restoreState(const Json::Value& state, std::string* error) {
+    // Everything is checked before the lock is taken; nothing changes on failure.
+    if (!state.isObject()) {
+        return fail(error, "its entry is not a JSON object");
+    }
+    const Json::Value& kind = state["kind"];
+    if (!kind.isString()) {
+        return fail(error, "it has no \"kind\"");
+    }
+    if (kind.asString() != toString(kind_)) {
+        return fail(error, "it is a " + kind.asString() + " in the file but a " + toString(kind_) +
+                               " here");
+    }
+
+    const Json::Value& configuration = state["configuration"];
+    if (!configuration.isObject()) {
+        return fail(error, "it has no \"configuration\" object");
+    }
+    const Json::Value& profiles = configuration["profileCount"];
+    if (!profiles.isInt() || profiles.asInt() < 1 || profiles.asInt() > kMaxProfiles) {
+        return fail(error, "its profile count is not a whole number from 1 to " +
+                               std::to_string(kMaxProfiles));
+    }
+    const Json::Value& infoText = configuration["deviceInformation"];
+    const std::optional<std::vector<uint8_t>> info =
+        infoText.isString() ? fromHex(infoText.asString()) : std::nullopt;
+    if (!info || info->size() != DeviceInformation::kSize) {
+        return fail(error, "its configured device information is not " +
+                               std::to_string(DeviceInformation::kSize) + " bytes of hex text");
+    }
+    FirmwareConfig config;
+    config.profileCount = profiles.asInt();
+    std::copy(info->begin(), info->end(), config.info.bytes.begin());
+    const Layout layout = fullLayout(config);
+
+    const Json::Value& regions = state["regions"];
+    if (!regions.isObject()) {
+        return fail(error, "it has no \"regions\" object");
+    }
+    for (const std::string& name : regions.getMemberNames()) {
+        const auto* known = std::find(std::begin(kRegionNames), std::end(kRegionNames), name);
+        if (known == std::end(kRegionNames)) {
+            return fail(error, "it has a region \"" + name + "\" no device has");
+        }
+        if (layout.sizes[static_cast<size_t>(known - std::begin(kRegionNames))] == 0) {
+            return fail(error,
+                        "it has a region \"" + name + "\" a " + toString(kind_) + " does not have");
+        }
+    }
+    Memory memory;
+    for (size_t i = 0; i < kRegionCount; ++i) {
+        if (layout.sizes[i] == 0) {
+            continue;
+        }
+        const Json::Value& text = regions[kRegionNames[i]];
+        if (text.isNull()) {
+            return fail(error, std::string("its region \"") + kRegionNames[i] + "\" is missing");
+        }
+        std::optional<std::vector<uint8_t>> bytes =
+            text.isString() ? fromHex(text.asString()) : std::nullopt;
+        if (!bytes) {
+            return fail(error,
+                        std::string("its region \"") + kRegionNames[i] + "\" is not hex text");
+        }
+        if (bytes->size() != layout.sizes[i]) {
+            return fail(error, std::string("its region \"") + kRegionNames[i] + "\" holds " +
+                                   std::to_string(bytes->size()) +
+                                   " bytes where its configuration needs " +
+                                   std::to_string(layout.sizes[i]));
+        }
+        memory[i] = std::move(*bytes);
+    }
+
+    std::lock_guard lock(mutex_);
+    if (!readLastingState(state, error)) {
+        return false;
+    }
+    config_ = config;
+    layout_ = layout;
+    memory_ = std::move(memory);
+    return true;
+}
+
+bool Firmware::copyStateFrom(const Firmware& other) {
+    if (&other == this) {
+        return true;
+    }
+    if (other.kind_ != kind_) {
+        return false;
+    }
+    std::scoped_lock lock(mutex_, other.mutex_);
+    config_ = other.config_;
+    layout_ = other.layout_;
+    memory_ = other.memory_;
+    copyLastingState(other);
+    return true;
 }
 
 }  // namespace korvane::sim

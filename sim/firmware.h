@@ -111,6 +111,21 @@ class Firmware {
 
     Json::Value toJson() const;
 
+    // What the device keeps from one run to the next: configuration, every
+    // memory region and the lasting state of the model (the headset's
+    // lights); no counters. Format in docs/simulator.md ("Saved state").
+    Json::Value savedState() const;
+    // Replaces configuration, memory and lasting state with `state` (as made
+    // by savedState). False, with the reason in `error` and nothing changed,
+    // when it is not well-formed or does not fit this kind of device (another
+    // kind, a profile count outside 1..kMaxProfiles, a region missing, of
+    // another size than the configuration gives, or one the model lacks).
+    // Counters, refusals and the write bracket stay as they are.
+    bool restoreState(const Json::Value& state, std::string* error);
+    // Takes configuration, memory and lasting state from `other`; false
+    // (nothing changed) when it is of another kind.
+    bool copyStateFrom(const Firmware& other);
+
   protected:
     struct Layout {
         size_t settingsStride = 0;     // distance of the profile blocks
@@ -133,6 +148,15 @@ class Firmware {
     virtual void clearState() {}
     // Extra state for the dump (called under the lock).
     virtual void addJson(Json::Value& /*out*/) const {}
+    // State beyond memory that lasts between runs (called under the lock):
+    // written into savedState's object, read back from it (false with the
+    // reason, nothing changed, when it does not fit), copied between two
+    // firmware of the same kind (both locked).
+    virtual void addLastingState(Json::Value& /*out*/) const {}
+    virtual bool readLastingState(const Json::Value& /*state*/, std::string* /*error*/) {
+        return true;
+    }
+    virtual void copyLastingState(const Firmware& /*from*/) {}
     // Called by derived constructors once their vtable is in place.
     void initialise(const FirmwareConfig& config);
 
@@ -143,6 +167,8 @@ class Firmware {
     mutable std::mutex mutex_;
 
   private:
+    // layoutFor completed with the parts every kind shares.
+    Layout fullLayout(const FirmwareConfig& config) const;
     Packet refuse(const CommandView& cmd, uint8_t status, uint64_t& counter, std::string reason);
     Packet accessRegion(const CommandView& cmd, Region region, bool isWrite);
 

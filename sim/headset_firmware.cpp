@@ -1,10 +1,32 @@
 #include "sim/headset_firmware.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "sim/hex_text.h"
 
 namespace korvane::sim {
+
+namespace {
+
+const char* const kChannels[3] = {"red", "green", "blue"};
+const char* const kTargetNames[2] = {"0x22", "0x44"};
+
+// {"0x22": {"red": hex, "green": hex, "blue": hex}, "0x44": {...}}
+Json::Value levelsJson(const HeadsetLighting& lighting) {
+    Json::Value out(Json::objectValue);
+    for (size_t t = 0; t < 2; ++t) {
+        Json::Value target(Json::objectValue);
+        for (size_t c = 0; c < 3; ++c) {
+            target[kChannels[c]] = toHex(lighting.levels[t][c]);
+        }
+        out[kTargetNames[t]] = target;
+    }
+    return out;
+}
+
+}  // namespace
 
 std::array<uint8_t, 3> HeadsetLighting::colour(uint8_t target, size_t light) const {
     for (size_t t = 0; t < 2; ++t) {
@@ -95,20 +117,54 @@ HeadsetLighting HeadsetFirmware::lighting() const {
 }
 
 void HeadsetFirmware::addJson(Json::Value& out) const {
-    static const char* const kChannels[3] = {"red", "green", "blue"};
-    Json::Value lighting(Json::objectValue);
+    Json::Value lighting = levelsJson(lighting_);
     lighting["reports"] = static_cast<Json::UInt64>(lighting_.reports);
     lighting["viaSetOutputReport"] = static_cast<Json::UInt64>(lighting_.viaSetOutputReport);
     lighting["refused"] = static_cast<Json::UInt64>(lighting_.refused);
     lighting["last"] = toHex(lighting_.last);
-    for (size_t t = 0; t < 2; ++t) {
-        Json::Value target(Json::objectValue);
-        for (size_t c = 0; c < 3; ++c) {
-            target[kChannels[c]] = toHex(lighting_.levels[t][c]);
-        }
-        lighting[t == 0 ? "0x22" : "0x44"] = target;
-    }
     out["lighting"] = lighting;
+}
+
+void HeadsetFirmware::addLastingState(Json::Value& out) const {
+    out["lighting"] = levelsJson(lighting_);
+}
+
+bool HeadsetFirmware::readLastingState(const Json::Value& state, std::string* error) {
+    const auto fail = [error](std::string reason) {
+        if (error != nullptr) {
+            *error = std::move(reason);
+        }
+        return false;
+    };
+    const Json::Value& lighting = state["lighting"];
+    if (!lighting.isObject()) {
+        return fail("it has no \"lighting\" object");
+    }
+    decltype(HeadsetLighting::levels) levels{};
+    for (size_t t = 0; t < 2; ++t) {
+        const Json::Value& target = lighting[kTargetNames[t]];
+        if (!target.isObject()) {
+            return fail(std::string("its lighting has no target ") + kTargetNames[t]);
+        }
+        for (size_t c = 0; c < 3; ++c) {
+            const Json::Value& text = target[kChannels[c]];
+            const std::optional<std::vector<uint8_t>> bytes =
+                text.isString() ? fromHex(text.asString()) : std::nullopt;
+            if (!bytes || bytes->size() != HeadsetLighting::kLights) {
+                return fail(std::string("its lighting ") + kTargetNames[t] + " " + kChannels[c] +
+                            " is not " + std::to_string(HeadsetLighting::kLights) +
+                            " bytes of hex text");
+            }
+            std::copy(bytes->begin(), bytes->end(), levels[t][c].begin());
+        }
+    }
+    lighting_.levels = levels;
+    return true;
+}
+
+void HeadsetFirmware::copyLastingState(const Firmware& from) {
+    // The base checked the kind, and HeadsetFirmware is the only headset.
+    lighting_.levels = static_cast<const HeadsetFirmware&>(from).lighting_.levels;
 }
 
 }  // namespace korvane::sim

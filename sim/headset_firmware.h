@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "sim/firmware.h"
 
@@ -49,6 +50,10 @@ class HeadsetFirmware final : public Firmware {
     void fillFactoryMemory(const FirmwareConfig& config, Memory& memory) const override;
     void clearState() override { lighting_ = {}; }
     void addJson(Json::Value& out) const override;
+    // The lights keep their colours between runs; the report counters do not.
+    void addLastingState(Json::Value& out) const override;
+    bool readLastingState(const Json::Value& state, std::string* error) override;
+    void copyLastingState(const Firmware& from) override;
 
   private:
     HeadsetLighting lighting_;  // guarded by mutex_

@@ -1,12 +1,20 @@
 #include "sim/simulator.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include <json/writer.h>
 
+#include "platform/files/atomic_file.h"
+#include "platform/files/json_document.h"
 #include "platform/log/logger.h"
 #include "sim/firmware_factory.h"
 
@@ -20,6 +28,71 @@ std::string firmwareNameFor(const ModelSpec& spec, const std::string& busName) {
         return spec.firmwareName + busName.substr(model.size());
     }
     return busName;
+}
+
+bool fail(std::string* error, std::string reason) {
+    if (error != nullptr) {
+        *error = std::move(reason);
+    }
+    return false;
+}
+
+std::string quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+enum class ReadResult { Read, Missing, Failed };
+
+// The whole content of a regular file of at most `limit` bytes.
+ReadResult readSmallFile(const std::filesystem::path& path, size_t limit, std::string& text,
+                         std::string& why) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return ReadResult::Missing;
+        }
+        why = std::error_code(errno, std::generic_category()).message();
+        return ReadResult::Failed;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        why = std::error_code(errno, std::generic_category()).message();
+        return ReadResult::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+        return ReadResult::Failed;
+    }
+    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > limit) {
+        why = "it is larger than " + std::to_string(limit >> 20) + " MiB";
+        return ReadResult::Failed;
+    }
+    // Read until the end, but never more than the limit: the file may grow meanwhile.
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            why = std::error_code(errno, std::generic_category()).message();
+            return ReadResult::Failed;
+        }
+        if (got == 0) {
+            return ReadResult::Read;
+        }
+        if (text.size() + static_cast<size_t>(got) > limit) {
+            why = "it is larger than " + std::to_string(limit >> 20) + " MiB";
+            return ReadResult::Failed;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
 }
 
 }  // namespace
@@ -251,6 +324,142 @@ bool Simulator::writeToFile(const std::filesystem::path& path) const {
         return false;
     }
     return true;
+}
+
+Json::Value Simulator::state() const {
+    std::lock_guard lock(mutex_);
+    Json::Value firmware(Json::objectValue);
+    for (const auto& [name, fw] : firmware_) {
+        firmware[name] = fw->savedState();
+    }
+    Json::Value out(Json::objectValue);
+    out["format"] = kStateFormat;
+    out["version"] = kStateVersion;
+    out["firmware"] = firmware;
+    return out;
+}
+
+bool Simulator::restoreState(const Json::Value& state, std::string* error) {
+    if (!state.isObject()) {
+        return fail(error, "not a simulator state (the document is not a JSON object)");
+    }
+    const Json::Value& format = state["format"];
+    if (!format.isString() || format.asString() != kStateFormat) {
+        return fail(error, std::string("not a simulator state (\"format\" is not \"") +
+                               kStateFormat + "\")");
+    }
+    const Json::Value& version = state["version"];
+    if (!version.isInt()) {
+        return fail(error, "the simulator state has no version number");
+    }
+    if (version.asInt() != kStateVersion) {
+        return fail(error, "the simulator state has version " + std::to_string(version.asInt()) +
+                               "; this program reads version " + std::to_string(kStateVersion));
+    }
+    const Json::Value& saved = state["firmware"];
+    if (!saved.isObject()) {
+        return fail(error, "the simulator state has no \"firmware\" object");
+    }
+
+    // Each saved firmware is first restored into a private object of its kind,
+    // so a file that fails half way changes nothing.
+    std::map<std::string, std::shared_ptr<Firmware>> staged;
+    for (const std::string& name : saved.getMemberNames()) {
+        const Json::Value& entry = saved[name];
+        if (name.empty()) {
+            return fail(error, "a firmware in the simulator state has an empty name");
+        }
+        const Json::Value& kindText = entry.isObject() ? entry["kind"] : Json::Value();
+        std::optional<FirmwareKind> kind;
+        for (FirmwareKind k : {FirmwareKind::Mouse, FirmwareKind::Keyboard, FirmwareKind::Pad,
+                               FirmwareKind::Headset}) {
+            if (kindText.isString() && kindText.asString() == toString(k)) {
+                kind = k;
+            }
+        }
+        if (!kind) {
+            return fail(error, "firmware " + quoted(name) +
+                                   ": its \"kind\" is not mouse, keyboard, pad or headset");
+        }
+        std::shared_ptr<Firmware> fw = makeFirmware(*kind);
+        std::string why;
+        if (!fw->restoreState(entry, &why)) {
+            return fail(error, "firmware " + quoted(name) + ": " + why);
+        }
+        staged.emplace(name, std::move(fw));
+    }
+
+    std::lock_guard plugLock(plugMutex_);
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, fw] : staged) {
+        if (const Entry* entry = find(name); entry != nullptr && entry->firmwareName != name) {
+            return fail(error, "firmware " + quoted(name) +
+                                   ": that is the name of the USB device " + quoted(name) +
+                                   ", whose firmware is " + quoted(entry->firmwareName));
+        }
+        const auto existing = firmware_.find(name);
+        if (existing == firmware_.end()) {
+            continue;
+        }
+        if (existing->second->kind() != fw->kind()) {
+            return fail(error, "firmware " + quoted(name) + ": it is a " + toString(fw->kind()) +
+                                   " in the file but a " + toString(existing->second->kind()) +
+                                   " here");
+        }
+        for (const auto& [busName, device] : devices_) {
+            if (device.firmwareName == name && device.device->attached()) {
+                return fail(error, "firmware " + quoted(name) + ": its USB device " +
+                                       quoted(busName) +
+                                       " is plugged in (load the state before plugging)");
+            }
+        }
+    }
+    for (auto& [name, fw] : staged) {
+        std::shared_ptr<Firmware>& slot = firmware_[name];
+        if (slot) {
+            slot->copyStateFrom(*fw);
+        } else {
+            slot = std::move(fw);
+        }
+    }
+    return true;
+}
+
+bool Simulator::saveState(const std::filesystem::path& path, std::string* error) const {
+    if (!files::writeFileAtomically(path, files::JsonDocumentText(state()))) {
+        return fail(error, "cannot write the simulator state to " + path.string());
+    }
+    return true;
+}
+
+bool Simulator::loadState(const std::filesystem::path& path, std::string* error) {
+    try {
+        std::string text;
+        std::string why;
+        switch (readSmallFile(path, kMaxStateFileSize, text, why)) {
+            case ReadResult::Missing:
+                return true;
+            case ReadResult::Failed:
+                return fail(error, "cannot read the simulator state " + path.string() + ": " + why);
+            case ReadResult::Read:
+                break;
+        }
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+            return fail(error, "the simulator state " + path.string() + " is damaged: it is empty");
+        }
+        const Json::Value document = files::ParseJsonDocument(text);
+        if (document.isNull()) {
+            return fail(error, "the simulator state " + path.string() +
+                                   " is damaged: it is not valid JSON");
+        }
+        if (!restoreState(document, &why)) {
+            return fail(error, "the simulator state " + path.string() + " cannot be used: " + why);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        // jsoncpp and allocation failures must not take the program down.
+        return fail(error, "cannot read the simulator state " + path.string() + ": " + e.what());
+    }
 }
 
 }  // namespace korvane::sim

@@ -75,6 +75,32 @@ class Simulator {
     // Writes dump() atomically (temporary file, then rename).
     bool writeToFile(const std::filesystem::path& path) const;
 
+    // The simulated devices' memory between two runs (docs/simulator.md,
+    // "Saved state"): {"format": kStateFormat, "version": kStateVersion,
+    // "firmware": {firmware name: Firmware::savedState()}}. Counters, faults,
+    // links, latencies and which devices are plugged are not part of it.
+    static constexpr const char* kStateFormat = "korvane-simulator-state";
+    static constexpr int kStateVersion = 1;
+    static constexpr size_t kMaxStateFileSize = size_t{16} << 20;
+    Json::Value state() const;
+    // Takes every firmware of a state document: an existing firmware of that
+    // name takes the saved configuration, memory and lasting state; a name
+    // not known yet becomes a firmware of the saved kind, used by a device
+    // added later under a bus name that leads to it. Firmware the document
+    // does not name stay as they are. All or nothing: false, with the reason
+    // in `error` (naming the firmware at fault), and nothing changed when the
+    // document is not a state document, a firmware does not fit (another
+    // kind, sizes that do not match its configuration), or a USB device of a
+    // firmware it names is plugged in. Load before plugging.
+    bool restoreState(const Json::Value& state, std::string* error);
+    // Writes state() atomically (temporary file, flush, rename).
+    bool saveState(const std::filesystem::path& path, std::string* error = nullptr) const;
+    // restoreState from a file. A missing file is a fresh state: true, nothing
+    // changed. A file that cannot be read, is larger than kMaxStateFileSize,
+    // is not JSON or not a state document gives false with the reason in
+    // `error`, and nothing changes.
+    bool loadState(const std::filesystem::path& path, std::string* error);
+
   private:
     struct Entry {
         Model model;
