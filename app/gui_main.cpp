@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "app/app_paths.h"
+#include "app/control_service.h"
 #include "app/dbus_session_bus.h"
 #include "app/main_window.h"
 #include "app/qt_window_shell.h"
 #include "app/scenario_runner.h"
 #include "app/single_instance.h"
+#include "app/window_control.h"
 #include "platform/hid/hidraw_backend.h"
 #include "platform/hid/sim_backend.h"
 #include "platform/hid/wire_trace.h"
@@ -231,6 +233,13 @@ int main(int argc, char** argv) {
         root->setNotificationHandler([&mainWindow](const ui::Notification& n) { mainWindow.onNotify(n); });
         instance.listen([&mainWindow] { mainWindow.onInstanceMessage(0, 1); });
         mainWindow.windowInit();
+        // korvanectl's commands come over the session bus while the window holds the devices.
+        app::WindowControl control(mainWindow);
+        app::ControlService controlLink(
+            [&control](const std::vector<std::string>& arguments) { return control.run(arguments); });
+        if (!controlLink.start()) {
+            log::debug("no control link: korvanectl cannot reach this window");
+        }
         // Keys typed while the key-capture edit has the focus go to the key panel.
         app::KeyCaptureFilter keyCapture([&mainWindow](int evdevCode) { return mainWindow.onKeyPressed(evdevCode); },
                                          [&mainWindow] { return mainWindow.keyHookActive(); });

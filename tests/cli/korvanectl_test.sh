@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# korvanectl as a user runs it: consecutive commands on one simulated mouse through a state
+# file, exit codes, help, and no Qt among the libraries it needs.
+# usage: korvanectl_test.sh KORVANECTL
+set -euo pipefail
+ctl="$1"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# No window may answer for these runs.
+unset DBUS_SESSION_BUS_ADDRESS
+state="$home/mouse-state.json"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect_code() {  # expect_code CODE COMMAND...
+    local want="$1"; shift
+    set +e; "$@" >"$home/out" 2>"$home/err"; local got=$?; set -e
+    [[ $got -eq $want ]] || fail "$* exited $got, not $want: $(cat "$home/err")"
+}
+
+# Stage 2 to 1600 DPI, then read back in a new process from the saved memory.
+expect_code 0 "$ctl" --simulate=mouse --sim-state "$state" dpi set 2 1600
+[[ -s "$state" ]] || fail "no state file"
+expect_code 0 "$ctl" --simulate=mouse --sim-state "$state" --json dpi
+python3 - "$home/out" "$state" <<'PY'
+import json, sys
+shown = json.load(open(sys.argv[1]))
+stage = shown["stages"][2]
+assert stage["dpi"] == 1600, stage
+assert stage["index"] == 31, stage
+# The simulated mouse holds step 31 at stage 2's X value: bytes 34-35 of on-board profile 0.
+settings = json.load(open(sys.argv[2]))["firmware"]["mouse"]["regions"]["settings"]
+memory = bytes.fromhex(settings.replace(" ", ""))
+assert memory[34] == 31 and memory[35] == 0, memory[30:40].hex()
+PY
+
+# Exit codes: 2 for a wrong command line (naming the argument), 1 for an absent device.
+expect_code 2 "$ctl" --simulate=mouse dpi set 9 800
+grep -q "'9' is not a stage" "$home/err" || fail "the bad stage is not named"
+expect_code 2 "$ctl" --frobnicate list
+expect_code 2 "$ctl"
+expect_code 2 "$ctl" --sim-state "$state" dpi
+expect_code 1 "$ctl" --simulate=keyboard dpi
+grep -q "no mouse is connected" "$home/err" || fail "no word on the missing mouse"
+expect_code 0 "$ctl" --help
+grep -q "^usage: korvanectl" "$home/out" || fail "no usage text"
+expect_code 0 "$ctl" --simulate=mouse rate --help
+grep -q "rate set HZ" "$home/out" || fail "no help for rate"
+
+# A damaged state file is an error, not a crash, and is left as it is.
+echo "not json" > "$home/damaged.json"
+expect_code 2 "$ctl" --simulate=mouse --sim-state "$home/damaged.json" dpi
+[[ "$(cat "$home/damaged.json")" == "not json" ]] || fail "the damaged state file was changed"
+
+# korvanectl is the core without a window: no Qt library among what it needs.
+if command -v readelf >/dev/null; then
+    if readelf -d "$ctl" | grep -i 'NEEDED' | grep -qi 'qt'; then
+        fail "korvanectl needs a Qt library: $(readelf -d "$ctl" | grep -i qt)"
+    fi
+else
+    if ldd "$ctl" | grep -qi 'libQt'; then fail "korvanectl links Qt"; fi
+fi
+echo "korvanectl: all checks passed"
