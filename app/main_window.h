@@ -25,7 +25,7 @@
 #include "lighting/panel/light_handlers.h"
 #include "lighting/panel/light_owner.h"
 #include "lighting/panel/light_sync.h"
-#include "profile/device_profile_panel.h"
+#include "profile/panels/device_profile_panel.h"
 #include "ui/control.h"
 #include "ui/ui_services.h"
 

@@ -1,6 +1,7 @@
 // The profile list of a device on its own (no controls) over temporary device data folders.
 #include <json/value.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -580,6 +581,25 @@ TEST(ProfileListWithoutFolder, TouchesNoFile) {
     EXPECT_FALSE(list.SelectedProfileFile());
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(temp.entries(), std::vector<std::string>{"p.json"});
+}
+
+// The model is linked by korvanectl: nothing in profile/ outside panels/ may use the UI.
+TEST(ProfileListSources, IncludeNoUserInterface) {
+    const char* source = std::getenv("KORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const fs::path folder = fs::path(source) / "profile";
+    static const std::regex uiInclude(R"re(#\s*include\s*[<"](ui/|platform/qt/|Q[A-Za-z]*[>"]))re");
+    int checked = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string ext = e.path().extension().string();
+        if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) {
+            continue;
+        }
+        ++checked;
+        EXPECT_FALSE(std::regex_search(readText(e.path()), uiInclude)) << e.path();
+    }
+    EXPECT_TRUE(fs::is_regular_file(folder / "profile_list.h"));
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "profile/device_profile_panel.h"
+#include "profile/panels/device_profile_panel.h"
 
 #include <vector>
 
