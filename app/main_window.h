@@ -26,7 +26,7 @@
 #include "pages/page_host.h"
 #include "pages/power_panel.h"
 #include "pages/ui_executor.h"
-#include "profile/device_profile_panel.h"
+#include "profile/panels/device_profile_panel.h"
 #include "session/executor.h"
 #include "session/session.h"
 #include "ui/control.h"

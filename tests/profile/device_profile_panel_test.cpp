@@ -12,7 +12,7 @@
 
 #include "platform/files/json_document.h"
 #include "platform/log/logger.h"
-#include "profile/device_profile_panel.h"
+#include "profile/panels/device_profile_panel.h"
 #include "tests/files/temp_folder.h"
 #include "tests/profile/profile_test_support.h"
 #include "ui/control_kind.h"

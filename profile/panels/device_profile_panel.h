@@ -1,72 +1,28 @@
-// The profile list panel of a device page ("DeviceProfile"): the device's profiles in
-// "ProfileList.ini" (a JSON document) in the device data folder, their names in the drop-down
-// list "device_profile_combo", the selected profile, and the operations the main window routes
-// to the panel (add, delete, copy, rename, import, export, reset). It creates and deletes the
-// profile files "<profileUUID>.Json" and shows or hides the page's feature tabs by device kind.
+// The profile list panel of a device page ("DeviceProfile"): the device's profiles in the
+// drop-down list "device_profile_combo", the name field, the menu and the feature tabs. The
+// profiles themselves, their files and the operations on them are the device's ProfileList;
+// the panel runs the operations the main window routes to it on the profile its drop-down list
+// shows and keeps its controls in step with the list.
 //
-// Every operation re-reads the list file first and writes it (atomically) at its end, so the
-// file always holds the state after the last operation; the drop-down list is refilled from
-// it and keeps its order. A "profileUUID" becomes a file name only after passing
-// files::isSafeFileName: an entry whose id is unsafe, missing or a duplicate gets a fresh time
-// stamp (see docs/profile-files.md, "The profile list").
+// The drop-down list is refilled from the list after every operation and keeps its order; its
+// current item follows its profile's id.
 //
 // UI thread only.
 #pragma once
-
-#include <json/value.h>
 
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "profile/profile_list.h"
 #include "ui/control.h"
 #include "ui/required_controls.h"
 
 namespace korvane::profile {
 
 inline constexpr std::string_view kDeviceProfileSkin = "XML\\CustomControlXML\\DeviceProfile.xml";
-inline constexpr std::string_view kProfileListFileName = "ProfileList.ini";
-inline constexpr std::string_view kProfileFileExtension = ".Json";
-// Add stops at this many profiles; copy and import do not check it.
-inline constexpr int kMaxAddedProfiles = 50;
-// The headset (device kind 7) keeps its custom equaliser sets through a reset.
-inline constexpr int kHeadsetKind = 7;
-
-// Rename's result; the values are the ones the main window tests.
-enum class RenameResult {
-    NameInUse = 0,  // another profile has this name (without case): "message_text_5"
-    Renamed = 1,
-    Blank = 2,      // only white space: "message_text_25"
-    NoProfile = 3,  // nothing selected, or the skin has no drop-down list: nothing to show
-};
-
-// Why an import file is or is not taken.
-enum class ImportResult {
-    Imported,
-    NoList,       // the skin has no drop-down list
-    Unreadable,   // missing, not a regular file, or cannot be opened
-    TooLarge,     // larger than files::kMaxJsonFileSize
-    Damaged,      // not JSON, not UTF-8, nested too deep
-    NotAProfile,  // JSON, but not an object holding "profilename" and "profileUUID"
-    WriteFailed,  // the new profile file could not be written: nothing was added
-};
-
-enum class ExportResult {
-    Exported,
-    NoProfile,          // nothing selected, or the skin has no drop-down list
-    ProfileUnreadable,  // the selected profile's file is missing or damaged: nothing written
-    WriteFailed,
-};
-
-// Names compared the way the list compares them: ASCII letters without case, every other
-// byte exactly (so UTF-8 text is never folded half-way).
-bool profileNamesEqual(std::string_view a, std::string_view b);
-// True when `name` holds nothing but white space (ASCII and Unicode White_Space, e.g.
-// U+3000), i.e. is empty after trimming both ends.
-bool isBlankProfileName(std::string_view name);
 
 class CDeviceProfileUI {
   public:
@@ -77,14 +33,14 @@ class CDeviceProfileUI {
 
     // The device kind in the supported-device table's numbering (1 keyboard, 2 mouse, 3 mouse
     // pad, 6 mouse receiver, 7 headset, 9 keyboard receiver).
-    void SetKind(int kind) { kind_ = kind; }
-    int Kind() const { return kind_; }
+    void SetKind(int kind) { list_.SetKind(kind); }
+    int Kind() const { return list_.Kind(); }
     // The device data folder (holds "ProfileList.ini" and the profile files) and the family's
     // default data file (read, never written). Forgets the list read from the old folder.
     void SetPaths(const std::filesystem::path& deviceDataFolder,
                   const std::filesystem::path& defaultDataFile);
-    const std::filesystem::path& DeviceDataFolder() const { return folder_; }
-    std::filesystem::path ListFilePath() const;
+    const std::filesystem::path& DeviceDataFolder() const { return list_.DeviceDataFolder(); }
+    std::filesystem::path ListFilePath() const { return list_.ListFilePath(); }
 
     // Reads the list (creating it with "profile1" from the default data file when there is
     // none), fills the drop-down list, selects the stored selection without a notification
@@ -99,18 +55,22 @@ class CDeviceProfileUI {
     bool Select(int index, ui::Notify notify);
     // The drop-down list's current position, −1 without a list control or a current item.
     int SelectedIndex() const;
-    const std::string& SelectedUUID() const { return selectedUUID_; }
+    const std::string& SelectedUUID() const { return list_.SelectedUUID(); }
     // Where the device loads the selected profile from: folder / (SelectedUUID + ".Json");
     // nothing before a selection.
-    std::optional<std::filesystem::path> SelectedProfileFile() const;
+    std::optional<std::filesystem::path> SelectedProfileFile() const {
+        return list_.SelectedProfileFile();
+    }
     // The same for any id (nothing for an unsafe one).
-    std::optional<std::filesystem::path> ProfileFileOf(std::string_view uuid) const;
+    std::optional<std::filesystem::path> ProfileFileOf(std::string_view uuid) const {
+        return list_.ProfileFileOf(uuid);
+    }
 
     // The list as last read or written (the file's content): number of profiles, and the id
     // and name at a position ("" out of range).
-    int Count() const;
-    std::string UUIDOf(int position) const;
-    std::string NameOf(int position) const;
+    int Count() const { return list_.Count(); }
+    std::string UUIDOf(int position) const { return list_.UUIDOf(position); }
+    std::string NameOf(int position) const { return list_.NameOf(position); }
 
     std::string NameEditText() const;
     void SetNameEditText(std::string_view text);
@@ -151,55 +111,37 @@ class CDeviceProfileUI {
     void ShowFeatureTab(int number);
 
     // Whether `file` is one Import takes: a JSON object with "profilename" and "profileUUID".
-    static ImportResult CheckImportFile(const std::filesystem::path& file);
+    static ImportResult CheckImportFile(const std::filesystem::path& file) {
+        return ProfileList::CheckImportFile(file);
+    }
     static bool IsImportableProfile(const std::filesystem::path& file) {
-        return CheckImportFile(file) == ImportResult::Imported;
+        return ProfileList::IsImportableProfile(file);
     }
 
   private:
-    struct Entry {
-        std::string name;
-        std::string uuid;
-    };
-
     ui::Control* combo() const;
     ui::Control* nameEdit() const;
     ui::Control* menu() const;
     ui::Control* tab(int number) const;
     ui::Control* lookUp(ui::ControlRef& slot, std::string_view name) const;
 
-    // Re-reads the list file into list_ (see the header comment for the repairs); marks the
-    // list for writing when it had to be repaired or created. Then refills the drop-down
-    // list, keeping SelectedUUID current.
-    void loadList();
-    bool takeListDocument(Json::Value document);
-    bool recoverFromFolder();
-    void createFirstProfile();
-    // Writes the list file when something changed since it was read.
-    void finish();
+    // Operations need the folder and the drop-down list, whose current item names the profile
+    // they work on.
+    bool ready() const;
+    std::string chosenUUID() const;
+    // Where the drop-down list's current item is after an operation: its profile's position in
+    // the list, else the profile selected before the operation (−1 for neither).
+    int follow(std::string_view chosen, std::string_view previouslySelected) const;
+    // Refills the drop-down list when it differs from the list and makes `current` its current
+    // item, without a notification.
     void showList(int current);
-
-    std::vector<Entry> entries() const;
-    int positionOf(std::string_view uuid) const;
-    bool nameTaken(std::string_view name, int except = -1) const;
-    std::optional<std::string> newProfileId() const;
-    void appendEntry(const std::string& name, const std::string& uuid);
-    Json::Value defaultDocument() const;
-    bool writeProfile(Json::Value document, const std::string& name, const std::string& uuid);
-    void ensureProfileFile(int position);
-    void applySelection(int index, ui::Notify notify);
     void applyTabVisibility();
 
     ui::ControlRef root_;
     mutable ui::ControlRef combo_, nameEdit_, menu_;
     mutable std::array<ui::ControlRef, 8> tabs_;
 
-    int kind_ = 0;
-    std::filesystem::path folder_;
-    std::filesystem::path defaultFile_;
-    Json::Value list_;  // {"profilelist": [...], "profileselect": n}, always usable once read
-    bool dirty_ = false;
-    std::string selectedUUID_;
+    ProfileList list_;
 };
 
 // The controls the panel and the main window's profile buttons look up in the skin file.

@@ -1,6 +1,7 @@
-#include "profile/device_profile_panel.h"
+#include "profile/profile_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -12,7 +13,6 @@
 #include "platform/files/time_stamp.h"
 #include "platform/files/utf8.h"
 #include "platform/log/logger.h"
-#include "ui/control_lookup.h"
 
 namespace korvane::profile {
 namespace fs = std::filesystem;
@@ -25,12 +25,6 @@ constexpr const char* kNameMember = "profilename";
 constexpr const char* kIdMember = "profileUUID";
 constexpr const char* kLinkMember = "profileislink";
 constexpr const char* kLinkNameMember = "profilelinkmame";
-
-constexpr std::array<std::string_view, 8> kTabNames = {
-    "deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
-    "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
-constexpr int kKeyTab = 2, kMacroTab = 3, kSystemTab = 4, kCursorTab = 5, kVoiceTab = 6,
-              kMagicTab = 7, kVirtualTab = 8;
 
 // A clock that went back between two runs can repeat an old stamp; a few thousand more
 // milliseconds always find a free one, the bound only keeps a broken folder from spinning.
@@ -134,9 +128,7 @@ bool isBlankProfileName(std::string_view name) {
     return std::all_of(points.begin(), points.end(), isWhiteSpace);
 }
 
-CDeviceProfileUI::CDeviceProfileUI(ui::Control* root) : root_(root) {}
-
-void CDeviceProfileUI::SetPaths(const fs::path& deviceDataFolder, const fs::path& defaultDataFile) {
+void ProfileList::SetPaths(const fs::path& deviceDataFolder, const fs::path& defaultDataFile) {
     folder_ = deviceDataFolder;
     defaultFile_ = defaultDataFile;
     list_ = Json::Value();
@@ -144,108 +136,14 @@ void CDeviceProfileUI::SetPaths(const fs::path& deviceDataFolder, const fs::path
     selectedUUID_.clear();
 }
 
-fs::path CDeviceProfileUI::ListFilePath() const {
+fs::path ProfileList::ListFilePath() const {
     return folder_.empty() ? fs::path() : folder_ / kProfileListFileName;
 }
 
-// ---- controls ----
+// ---- the list as last read ----
 
-ui::Control* CDeviceProfileUI::lookUp(ui::ControlRef& slot, std::string_view name) const {
-    if (!slot) {
-        slot = ui::find(root_.get(), name);
-    }
-    return slot.get();
-}
-
-ui::Control* CDeviceProfileUI::combo() const {
-    return lookUp(combo_, "device_profile_combo");
-}
-ui::Control* CDeviceProfileUI::nameEdit() const {
-    return lookUp(nameEdit_, "device_profile_name_edit");
-}
-ui::Control* CDeviceProfileUI::menu() const {
-    return lookUp(menu_, "profile_menu_layout");
-}
-ui::Control* CDeviceProfileUI::tab(int number) const {
-    if (number < 1 || number > static_cast<int>(kTabNames.size())) {
-        return nullptr;
-    }
-    const auto i = static_cast<std::size_t>(number - 1);
-    return lookUp(tabs_[i], kTabNames[i]);
-}
-
-int CDeviceProfileUI::SelectedIndex() const {
-    const ui::Control* c = combo();
-    return c != nullptr ? c->currentIndex() : -1;
-}
-
-std::string CDeviceProfileUI::NameEditText() const {
-    const ui::Control* edit = nameEdit();
-    return edit != nullptr ? edit->text() : std::string();
-}
-
-void CDeviceProfileUI::SetNameEditText(std::string_view text) {
-    if (ui::Control* edit = nameEdit()) {
-        edit->setText(text);
-    }
-}
-
-void CDeviceProfileUI::ShowMenu(bool show) {
-    if (ui::Control* m = menu()) {
-        m->setVisible(show);
-    }
-}
-
-bool CDeviceProfileUI::MenuVisible() const {
-    const ui::Control* m = menu();
-    return m != nullptr && m->visible();
-}
-
-void CDeviceProfileUI::ShowFeatureTab(int number) {
-    for (int n = 1; n <= static_cast<int>(kTabNames.size()); ++n) {
-        if (ui::Control* t = tab(n)) {
-            t->setSelected(n == number, ui::Notify::No);
-        }
-    }
-}
-
-void CDeviceProfileUI::applyTabVisibility() {
-    std::vector<int> hidden;
-    std::vector<int> shown;
-    switch (kind_) {
-        case 1:
-            hidden = {kCursorTab};
-            break;
-        case 3:
-        case 5:
-            hidden = {kCursorTab, kMacroTab, kSystemTab, kKeyTab};
-            break;
-        case 4:
-            hidden = {kCursorTab, kMacroTab, kKeyTab};
-            break;
-        case kHeadsetKind:
-            hidden = {kCursorTab, kMacroTab, kSystemTab, kKeyTab};
-            shown = {kVoiceTab, kMagicTab, kVirtualTab};
-            break;
-        default:  // mice and receivers use every tab the skin shows
-            break;
-    }
-    for (int n : hidden) {
-        if (ui::Control* t = tab(n)) {
-            t->setVisible(false);
-        }
-    }
-    for (int n : shown) {
-        if (ui::Control* t = tab(n)) {
-            t->setVisible(true);
-        }
-    }
-}
-
-// ---- the list ----
-
-std::vector<CDeviceProfileUI::Entry> CDeviceProfileUI::entries() const {
-    std::vector<Entry> result;
+std::vector<ProfileEntry> ProfileList::Entries() const {
+    std::vector<ProfileEntry> result;
     for (const Json::Value& e : files::asArray(files::member(list_, kListMember))) {
         result.push_back({files::toText(files::member(e, kNameMember)),
                           files::toText(files::member(e, kIdMember))});
@@ -253,11 +151,11 @@ std::vector<CDeviceProfileUI::Entry> CDeviceProfileUI::entries() const {
     return result;
 }
 
-int CDeviceProfileUI::Count() const {
+int ProfileList::Count() const {
     return static_cast<int>(files::asArray(files::member(list_, kListMember)).size());
 }
 
-std::string CDeviceProfileUI::UUIDOf(int position) const {
+std::string ProfileList::UUIDOf(int position) const {
     if (position < 0) {
         return {};
     }
@@ -266,7 +164,7 @@ std::string CDeviceProfileUI::UUIDOf(int position) const {
         files::member(files::element(list, static_cast<Json::ArrayIndex>(position)), kIdMember));
 }
 
-std::string CDeviceProfileUI::NameOf(int position) const {
+std::string ProfileList::NameOf(int position) const {
     if (position < 0) {
         return {};
     }
@@ -275,11 +173,11 @@ std::string CDeviceProfileUI::NameOf(int position) const {
         files::member(files::element(list, static_cast<Json::ArrayIndex>(position)), kNameMember));
 }
 
-int CDeviceProfileUI::positionOf(std::string_view uuid) const {
+int ProfileList::PositionOf(std::string_view uuid) const {
     if (uuid.empty()) {
         return -1;
     }
-    const std::vector<Entry> list = entries();
+    const std::vector<ProfileEntry> list = Entries();
     for (std::size_t i = 0; i < list.size(); ++i) {
         // Without case: the same ids would name one file on a case-blind file system.
         if (profileNamesEqual(list[i].uuid, uuid)) {
@@ -289,8 +187,23 @@ int CDeviceProfileUI::positionOf(std::string_view uuid) const {
     return -1;
 }
 
-bool CDeviceProfileUI::nameTaken(std::string_view name, int except) const {
-    const std::vector<Entry> list = entries();
+int ProfileList::PositionOfName(std::string_view name) const {
+    const std::vector<ProfileEntry> list = Entries();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (profileNamesEqual(list[i].name, name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int ProfileList::target(std::string_view chosenUUID) const {
+    const int chosen = PositionOf(chosenUUID);
+    return chosen >= 0 ? chosen : PositionOf(selectedUUID_);
+}
+
+bool ProfileList::nameTaken(std::string_view name, int except) const {
+    const std::vector<ProfileEntry> list = Entries();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (static_cast<int>(i) != except && profileNamesEqual(list[i].name, name)) {
             return true;
@@ -299,25 +212,27 @@ bool CDeviceProfileUI::nameTaken(std::string_view name, int except) const {
     return false;
 }
 
-std::optional<fs::path> CDeviceProfileUI::ProfileFileOf(std::string_view uuid) const {
+std::optional<fs::path> ProfileList::ProfileFileOf(std::string_view uuid) const {
     if (folder_.empty()) {
         return std::nullopt;
     }
     return files::safeFilePath(folder_, uuid, kProfileFileExtension);
 }
 
-std::optional<fs::path> CDeviceProfileUI::SelectedProfileFile() const {
+std::optional<fs::path> ProfileList::SelectedProfileFile() const {
     if (selectedUUID_.empty()) {
         return std::nullopt;
     }
     return ProfileFileOf(selectedUUID_);
 }
 
-std::optional<std::string> CDeviceProfileUI::newProfileId() const {
+// ---- files ----
+
+std::optional<std::string> ProfileList::newProfileId() const {
     for (int attempt = 0; attempt < kMaxIdAttempts; ++attempt) {
         std::string id = files::MakeTimeStamp();
         const std::optional<fs::path> file = ProfileFileOf(id);
-        if (file && positionOf(id) < 0 && !pathTaken(*file)) {
+        if (file && PositionOf(id) < 0 && !pathTaken(*file)) {
             return id;
         }
     }
@@ -325,17 +240,17 @@ std::optional<std::string> CDeviceProfileUI::newProfileId() const {
     return std::nullopt;
 }
 
-void CDeviceProfileUI::appendEntry(const std::string& name, const std::string& uuid) {
+void ProfileList::appendEntry(const std::string& name, const std::string& uuid) {
     files::arrayMember(list_, kListMember).append(listEntry(name, uuid));
     dirty_ = true;
 }
 
-Json::Value CDeviceProfileUI::defaultDocument() const {
+Json::Value ProfileList::defaultDocument() const {
     return defaultFile_.empty() ? Json::Value() : files::ReadJsonDocument(defaultFile_);
 }
 
-bool CDeviceProfileUI::writeProfile(Json::Value document, const std::string& name,
-                                    const std::string& uuid) {
+bool ProfileList::writeProfile(Json::Value document, const std::string& name,
+                               const std::string& uuid) {
     const std::optional<fs::path> file = ProfileFileOf(uuid);
     if (!file) {
         return false;
@@ -350,7 +265,7 @@ bool CDeviceProfileUI::writeProfile(Json::Value document, const std::string& nam
     return files::WriteJsonDocument(*file, document);
 }
 
-void CDeviceProfileUI::ensureProfileFile(int position) {
+void ProfileList::ensureProfileFile(int position) {
     const std::string uuid = UUIDOf(position);
     const std::optional<fs::path> file = ProfileFileOf(uuid);
     if (file && !pathTaken(*file)) {
@@ -359,7 +274,9 @@ void CDeviceProfileUI::ensureProfileFile(int position) {
     }
 }
 
-bool CDeviceProfileUI::takeListDocument(Json::Value document) {
+// ---- reading and repairing the list file ----
+
+bool ProfileList::takeListDocument(Json::Value document) {
     if (!document.isObject()) {
         return false;
     }
@@ -431,7 +348,7 @@ bool CDeviceProfileUI::takeListDocument(Json::Value document) {
     return true;
 }
 
-bool CDeviceProfileUI::recoverFromFolder() {
+bool ProfileList::recoverFromFolder() {
     // Profile files name themselves: "<id>.Json" holding "profileUUID": "<id>".
     std::vector<std::pair<std::string, std::string>> found;  // id, name
     std::error_code ec;
@@ -465,7 +382,7 @@ bool CDeviceProfileUI::recoverFromFolder() {
     return true;
 }
 
-void CDeviceProfileUI::createFirstProfile() {
+void ProfileList::createFirstProfile() {
     list_ = Json::Value(Json::objectValue);
     list_[kListMember] = Json::Value(Json::arrayValue);
     list_[kSelectMember] = 0;
@@ -474,57 +391,21 @@ void CDeviceProfileUI::createFirstProfile() {
     appendEntry("profile1", id);
 }
 
-void CDeviceProfileUI::loadList() {
+void ProfileList::reload() {
     const fs::path listFile = ListFilePath();
     if (!takeListDocument(files::ReadJsonDocument(listFile))) {
         if (hasEntries(list_)) {
-            // Damaged since the last operation: what this panel last read or wrote goes back.
-            log::debug("profile list: the list file is unusable, the panel's list is written back");
+            // Damaged since the last operation: what was last read or written goes back.
+            log::debug(
+                "profile list: the list file is unusable, the list last read is written back");
             dirty_ = true;
         } else if (!(pathTaken(listFile) && recoverFromFolder())) {
             createFirstProfile();
         }
     }
-
-    ui::Control* c = combo();
-    if (c == nullptr) {
-        return;
-    }
-    // Follow the current item by its id, so an entry removed or added elsewhere does not move
-    // the user's choice to another profile.
-    int current = positionOf(c->itemData(c->currentIndex()));
-    if (current < 0) {
-        current = positionOf(selectedUUID_);
-    }
-    showList(current);
 }
 
-void CDeviceProfileUI::showList(int current) {
-    ui::Control* c = combo();
-    if (c == nullptr) {
-        return;
-    }
-    const std::vector<Entry> list = entries();
-    bool same = c->itemCount() == static_cast<int>(list.size());
-    for (std::size_t i = 0; same && i < list.size(); ++i) {
-        const int item = static_cast<int>(i);
-        same = c->itemText(item) == list[i].name && c->itemData(item) == list[i].uuid;
-    }
-    if (!same) {
-        c->clearItems();
-        for (const Entry& e : list) {
-            c->addItem(e.name, e.uuid);
-        }
-    }
-    if (current < -1 || current >= static_cast<int>(list.size())) {
-        current = -1;
-    }
-    if (c->currentIndex() != current) {
-        c->selectItem(current, ui::Notify::No);
-    }
-}
-
-void CDeviceProfileUI::finish() {
+void ProfileList::finish() {
     if (dirty_ && !folder_.empty()) {
         files::WriteJsonDocument(ListFilePath(), list_);
     }
@@ -533,60 +414,48 @@ void CDeviceProfileUI::finish() {
 
 // ---- operations ----
 
-void CDeviceProfileUI::Initialise() {
+bool ProfileList::Load() {
     if (folder_.empty()) {
-        log::debug("profile list: Initialise without a device data folder");
-        return;
+        log::debug("profile list: Load without a device data folder");
+        return false;
     }
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    loadList();
+    reload();
     const int stored = static_cast<int>(files::toInteger(files::member(list_, kSelectMember)));
-    if (combo() != nullptr) {
-        applySelection(stored, ui::Notify::No);
-    } else {
-        selectedUUID_ = UUIDOf(stored);
-        ensureProfileFile(stored);
-        finish();
-    }
-    applyTabVisibility();
-}
-
-void CDeviceProfileUI::applySelection(int index, ui::Notify notify) {
-    if (files::toInteger(files::member(list_, kSelectMember)) != index) {
-        list_[kSelectMember] = index;
-        dirty_ = true;
-    }
-    selectedUUID_ = UUIDOf(index);
-    ensureProfileFile(index);
-    SetNameEditText(NameOf(index));
-    finish();
-    // Last: a handler of "itemselect" may call back into the panel.
-    if (ui::Control* c = combo()) {
-        c->selectItem(index, notify);
-    }
-}
-
-bool CDeviceProfileUI::Select(int index, ui::Notify notify) {
-    if (folder_.empty() || combo() == nullptr) {
-        return false;
-    }
-    loadList();
-    if (index < 0 || index >= Count()) {
-        finish();
-        return false;
-    }
-    applySelection(index, notify);
+    applySelection(stored);
     return true;
 }
 
-int CDeviceProfileUI::Add() {
-    if (folder_.empty() || combo() == nullptr) {
+void ProfileList::applySelection(int position) {
+    if (files::toInteger(files::member(list_, kSelectMember)) != position) {
+        list_[kSelectMember] = position;
+        dirty_ = true;
+    }
+    selectedUUID_ = UUIDOf(position);
+    ensureProfileFile(position);
+    finish();
+}
+
+bool ProfileList::Select(int position) {
+    if (folder_.empty()) {
+        return false;
+    }
+    reload();
+    if (position < 0 || position >= Count()) {
+        finish();
+        return false;
+    }
+    applySelection(position);
+    return true;
+}
+
+int ProfileList::Add() {
+    if (folder_.empty()) {
         return -1;
     }
-    loadList();
+    reload();
     const int count = Count();
-    const int current = SelectedIndex();
     if (count >= kMaxAddedProfiles) {
         finish();
         return -1;
@@ -605,16 +474,15 @@ int CDeviceProfileUI::Add() {
     appendEntry(name, *id);
     list_[kSelectMember] = count;
     finish();
-    showList(current);
     return count;
 }
 
-int CDeviceProfileUI::Delete() {
-    if (folder_.empty() || combo() == nullptr) {
+int ProfileList::Delete(std::string_view chosenUUID) {
+    if (folder_.empty()) {
         return -1;
     }
-    loadList();
-    const int s = SelectedIndex();
+    reload();
+    const int s = target(chosenUUID);
     const int count = Count();
     if (s < 0 || s >= count || count < 2) {
         finish();
@@ -625,10 +493,8 @@ int CDeviceProfileUI::Delete() {
     Json::Value removed;
     list_[kListMember].removeIndex(static_cast<Json::ArrayIndex>(s), &removed);
     list_[kSelectMember] = next;
-    dirty_ = true;
     // The list first: a crash in between leaves a stray file, never a listed profile without one.
     if (files::WriteJsonDocument(ListFilePath(), list_)) {
-        dirty_ = false;
         std::error_code ec;
         if (const std::optional<fs::path> file = ProfileFileOf(uuid)) {
             fs::remove(*file, ec);
@@ -637,21 +503,20 @@ int CDeviceProfileUI::Delete() {
             log::debugf("profile list: cannot delete %s.Json: %s", uuid.c_str(),
                         ec.message().c_str());
         }
-    } else {
-        // The file still lists the profile, so its file stays; the next read brings it back.
-        dirty_ = false;
     }
-    showList(-1);
-    applySelection(next, ui::Notify::No);
+    // Written or not, the list is not written again: a failed write leaves the file listing
+    // the profile with its file, and the next read brings it back.
+    dirty_ = false;
+    applySelection(next);
     return next;
 }
 
-int CDeviceProfileUI::Copy() {
-    if (folder_.empty() || combo() == nullptr) {
+int ProfileList::Copy(std::string_view chosenUUID) {
+    if (folder_.empty()) {
         return -1;
     }
-    loadList();
-    const int source = SelectedIndex();
+    reload();
+    const int source = target(chosenUUID);
     if (source < 0 || source >= Count()) {
         finish();
         return -1;
@@ -669,20 +534,19 @@ int CDeviceProfileUI::Copy() {
     }
     appendEntry(name, *id);
     finish();
-    showList(source);
     return Count() - 1;
 }
 
-RenameResult CDeviceProfileUI::Rename(std::string_view newName) {
-    if (folder_.empty() || combo() == nullptr) {
+RenameResult ProfileList::Rename(std::string_view newName, std::string_view chosenUUID) {
+    if (folder_.empty()) {
         return RenameResult::NoProfile;
     }
-    loadList();
+    reload();
     if (isBlankProfileName(newName)) {
         finish();
         return RenameResult::Blank;
     }
-    const int s = SelectedIndex();
+    const int s = target(chosenUUID);
     if (s < 0 || s >= Count()) {
         finish();
         return RenameResult::NoProfile;
@@ -695,8 +559,6 @@ RenameResult CDeviceProfileUI::Rename(std::string_view newName) {
     list_[kListMember][static_cast<Json::ArrayIndex>(s)][kNameMember] = name;
     dirty_ = true;
     finish();
-    showList(s);
-    SetNameEditText(name);
 
     const std::optional<fs::path> file = ProfileFileOf(UUIDOf(s));
     Json::Value document = file ? files::ReadJsonDocument(*file) : Json::Value();
@@ -704,7 +566,7 @@ RenameResult CDeviceProfileUI::Rename(std::string_view newName) {
         document[kNameMember] = name;
         files::WriteJsonDocument(*file, document);
     } else if (file && pathTaken(*file)) {
-        // Left for the device's load, which repairs it; the panel never overwrites what it
+        // Left for the device's load, which repairs it; the list never overwrites what it
         // cannot read.
         log::debugf("profile list: %s is damaged, its name is not updated", file->string().c_str());
     } else {
@@ -713,13 +575,13 @@ RenameResult CDeviceProfileUI::Rename(std::string_view newName) {
     return RenameResult::Renamed;
 }
 
-ImportResult CDeviceProfileUI::CheckImportFile(const fs::path& file) {
+ImportResult ProfileList::CheckImportFile(const fs::path& file) {
     Json::Value document;
     return readImportFile(file, document);
 }
 
-ImportResult CDeviceProfileUI::Import(const fs::path& file) {
-    if (folder_.empty() || combo() == nullptr) {
+ImportResult ProfileList::Import(const fs::path& file) {
+    if (folder_.empty()) {
         return ImportResult::NoList;
     }
     Json::Value document;
@@ -729,8 +591,7 @@ ImportResult CDeviceProfileUI::Import(const fs::path& file) {
                     static_cast<int>(check));
         return check;
     }
-    loadList();
-    const int current = SelectedIndex();
+    reload();
     std::string name = files::toValidUtf8(file.stem().string());
     for (int k = 1; nameTaken(name); ++k) {
         name += "(" + std::to_string(k) + ")";
@@ -742,16 +603,15 @@ ImportResult CDeviceProfileUI::Import(const fs::path& file) {
     }
     appendEntry(name, *id);
     finish();
-    showList(current);
     return ImportResult::Imported;
 }
 
-ExportResult CDeviceProfileUI::Export(const fs::path& file) {
-    if (folder_.empty() || combo() == nullptr) {
+ExportResult ProfileList::Export(const fs::path& file, std::string_view chosenUUID) {
+    if (folder_.empty()) {
         return ExportResult::NoProfile;
     }
-    loadList();
-    const int s = SelectedIndex();
+    reload();
+    const int s = target(chosenUUID);
     finish();
     if (s < 0 || s >= Count()) {
         return ExportResult::NoProfile;
@@ -765,12 +625,12 @@ ExportResult CDeviceProfileUI::Export(const fs::path& file) {
                                                     : ExportResult::WriteFailed;
 }
 
-bool CDeviceProfileUI::Reset() {
-    if (folder_.empty() || combo() == nullptr) {
+bool ProfileList::Reset(std::string_view chosenUUID) {
+    if (folder_.empty()) {
         return false;
     }
-    loadList();
-    const int s = SelectedIndex();
+    reload();
+    const int s = target(chosenUUID);
     finish();
     if (s < 0 || s >= Count()) {
         return false;
@@ -797,26 +657,6 @@ bool CDeviceProfileUI::Reset() {
         }
     }
     return writeProfile(std::move(document), NameOf(s), uuid);
-}
-
-// ---- skin ----
-
-void declareDeviceProfileControls(ui::RequiredControls& required) {
-    using ui::ControlKind;
-    required.require(kDeviceProfileSkin, {{"device_profile_combo", ControlKind::Combo},
-                                          {"device_profile_name_edit", ControlKind::Edit},
-                                          {"profile_menu_layout", ControlKind::Container},
-                                          {"profile_fun_spread_btn", ControlKind::Button},
-                                          {"device_add_btn", ControlKind::Button},
-                                          {"device_sub_btn", ControlKind::Button},
-                                          {"device_copy_btn", ControlKind::Button},
-                                          {"device_profile_edit_save_btn", ControlKind::Button},
-                                          {"device_import_btn", ControlKind::Button},
-                                          {"device_export_btn", ControlKind::Button},
-                                          {"device_reset_btn", ControlKind::Button}});
-    for (std::string_view tab : kTabNames) {
-        required.require(kDeviceProfileSkin, tab, ControlKind::Button);
-    }
 }
 
 }  // namespace korvane::profile
