@@ -33,7 +33,7 @@ constexpr CommandShape kCommands[] = {
     {"click", 2, 2},  {"select", 3, 3},  {"slide", 3, 3},     {"type", 2, 1000},   {"pick", 3, 3},
     {"expect", 4, 1000}, {"expect-log", 2, 1000}, {"expect-log-count", 3, 1000},
     {"await", 4, 1000}, {"await-log", 2, 1000},
-    {"snapshot", 2, 2}, {"answer", 2, 2}, {"choose-file", 1, 2}, {"suspend", 1, 1}, {"resume", 1, 1}, {"fault", 3, 5}, {"choose-menu", 1, 2},
+    {"snapshot", 2, 2}, {"answer", 2, 2}, {"choose-file", 1, 2}, {"suspend", 1, 1}, {"resume", 1, 1}, {"fault", 3, 7}, {"choose-menu", 1, 2},
     {"expect-memory", 5, 1000}, {"set-memory", 5, 1000}, {"press", 2, 2}, {"focus", 2, 2},
     {"expect-file", 3, 1000}, {"activate", 2, 3}, {"await-memory", 5, 1000},
 };
@@ -296,41 +296,54 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             return false;
         }
         auto& plan = s->faults(w[1]);
-        const std::string& kind = w[2];
+        std::vector<std::string> fw = w;
+        // "... on HEX": only reports of that command take the fault.
+        std::optional<uint8_t> onlyCommand;
+        if (fw.size() >= 5 && fw[fw.size() - 2] == "on") {
+            auto code = parseNumber(fw.back(), 16);
+            if (!code || *code < 0 || *code > 255) {
+                *reason = "a command code in hex expected after \"on\"";
+                return false;
+            }
+            onlyCommand = static_cast<uint8_t>(*code);
+            fw.resize(fw.size() - 2);
+        }
+        const std::string& kind = fw[2];
         // Optional count of commands affected (default 1; "all": until cleared).
         auto count = [&](size_t at) -> int {
-            if (w.size() <= at) return 1;
-            if (w[at] == "all") return sim::kUntilCleared;
-            auto n = parseNumber(w[at]);
+            if (fw.size() <= at) return 1;
+            if (fw[at] == "all") return sim::kUntilCleared;
+            auto n = parseNumber(fw[at]);
             return n && *n > 0 ? static_cast<int>(*n) : 1;
         };
         if (kind == "clear") {
             plan.clear();
         } else if (kind == "noanswer") {
-            plan.noAnswer(count(3));
-        } else if (kind == "status" && w.size() >= 4) {
-            auto st = parseNumber(w[3], 16);
+            plan.add({sim::FaultKind::NoAnswer, count(3), 0, {}, 0, onlyCommand});
+        } else if (kind == "status" && fw.size() >= 4) {
+            auto st = parseNumber(fw[3], 16);
             if (!st || *st < 0 || *st > 255) {
                 *reason = "a status byte in hex expected";
                 return false;
             }
-            plan.status(static_cast<uint8_t>(*st), count(4));
-        } else if (kind == "delay" && w.size() >= 4) {
-            auto ms = parseNumber(w[3]);
+            plan.add({sim::FaultKind::Status, count(4), static_cast<uint8_t>(*st), {}, 0, onlyCommand});
+        } else if (kind == "delay" && fw.size() >= 4) {
+            auto ms = parseNumber(fw[3]);
             if (!ms || *ms < 0) {
                 *reason = "milliseconds expected";
                 return false;
             }
-            plan.delay(std::chrono::milliseconds(*ms), count(4));
-        } else if (kind == "unplug-after" && w.size() >= 4) {
-            auto n = parseNumber(w[3]);
+            plan.add({sim::FaultKind::Delay, count(4), 0, std::chrono::milliseconds(*ms), 0, onlyCommand});
+        } else if (kind == "unplug-after" && fw.size() >= 4) {
+            auto n = parseNumber(fw[3]);
             if (!n || *n < 0) {
                 *reason = "a number of reports expected";
                 return false;
             }
             plan.unplugAfter(static_cast<int>(*n));
         } else {
-            *reason = "fault kinds: noanswer [N|all], status HEX [N|all], delay MS [N|all], unplug-after N, clear";
+            *reason = "fault kinds: noanswer [N|all], status HEX [N|all], delay MS [N|all], unplug-after N, clear"
+                      " (each may end in \"on HEX\": only that command)";
             return false;
         }
         return true;

@@ -31,27 +31,27 @@ void FaultPlan::add(const Fault& fault) {
 }
 
 void FaultPlan::noAnswer(int commands) {
-    add({FaultKind::NoAnswer, commands, 0, {}, 0});
+    add({FaultKind::NoAnswer, commands, 0, {}, 0, std::nullopt});
 }
 
 void FaultPlan::wrongCode(uint8_t code, int commands) {
-    add({FaultKind::WrongCode, commands, code, {}, 0});
+    add({FaultKind::WrongCode, commands, code, {}, 0, std::nullopt});
 }
 
 void FaultPlan::extraAnswer(uint8_t code, int commands) {
-    add({FaultKind::ExtraAnswer, commands, code, {}, 0});
+    add({FaultKind::ExtraAnswer, commands, code, {}, 0, std::nullopt});
 }
 
 void FaultPlan::status(uint8_t status, int commands) {
-    add({FaultKind::Status, commands, status, {}, 0});
+    add({FaultKind::Status, commands, status, {}, 0, std::nullopt});
 }
 
 void FaultPlan::delay(std::chrono::microseconds delay, int commands) {
-    add({FaultKind::Delay, commands, 0, delay, 0});
+    add({FaultKind::Delay, commands, 0, delay, 0, std::nullopt});
 }
 
 void FaultPlan::unplugAfter(int reports) {
-    add({FaultKind::UnplugAfter, 1, 0, {}, std::max(reports, 0)});
+    add({FaultKind::UnplugAfter, 1, 0, {}, std::max(reports, 0), std::nullopt});
 }
 
 void FaultPlan::clear() {
@@ -64,7 +64,7 @@ size_t FaultPlan::pending() const {
     return faults_.size();
 }
 
-FaultEffect FaultPlan::next() {
+FaultEffect FaultPlan::next(uint8_t command) {
     std::lock_guard lock(mutex_);
     FaultEffect effect;
     // A pending unplug that is due wins: the report is never handled, so
@@ -77,6 +77,9 @@ FaultEffect FaultPlan::next() {
         }
     }
     for (Fault& fault : faults_) {
+        if (fault.onlyCommand && *fault.onlyCommand != command) {
+            continue;
+        }
         switch (fault.kind) {
             case FaultKind::NoAnswer:
                 effect.drop = true;
@@ -124,6 +127,9 @@ Json::Value FaultPlan::toJson() const {
         }
         if (fault.kind == FaultKind::Delay) {
             f["delayUs"] = static_cast<Json::Int64>(fault.delay.count());
+        }
+        if (fault.onlyCommand) {
+            f["onlyCommand"] = *fault.onlyCommand;
         }
         list.append(f);
     }

@@ -31,6 +31,8 @@ struct Fault {
     uint8_t value = 0;                   // WrongCode/ExtraAnswer: the code; Status: the status
     std::chrono::microseconds delay{0};  // Delay
     int afterReports = 0;                // UnplugAfter
+    // Only reports of this command are affected (and counted); others pass untouched.
+    std::optional<uint8_t> onlyCommand;
 };
 
 // What the active faults do to one command report.
@@ -56,8 +58,8 @@ class FaultPlan {
     // Faults still active.
     size_t pending() const;
 
-    // Consumes one command report's worth of every active fault.
-    FaultEffect next();
+    // Consumes one command report's worth of every active fault that applies to `command`.
+    FaultEffect next(uint8_t command);
 
     Json::Value toJson() const;
 

@@ -79,7 +79,7 @@ bool UsbDevice::receiveOutputReport(uint8_t interfaceNumber, std::span<const uin
 }
 
 void UsbDevice::handleCommand(hid::VirtualDeviceHost& host, const Packet& packet) {
-    const FaultEffect fault = faults_.next();
+    const FaultEffect fault = faults_.next(packet[3]);
     bool linkUp = true;
     std::chrono::microseconds latency{0};
     {

@@ -328,6 +328,18 @@ TEST(UsbDevice, FaultsLastForTheirCountOrUntilCleared) {
     EXPECT_EQ(rig.device->counters().unanswered, 5u);
 }
 
+TEST(UsbDevice, AFaultOnOneCommandLetsTheOthersPass) {
+    Rig rig(Model::Mouse);
+    Fault refuse{FaultKind::Status, 1, 0xFF, {}, 0, std::uint8_t{0x06}};
+    rig.device->faults().add(refuse);
+    EXPECT_EQ((*rig.answer(command(0x05, 1, 0)))[7], 0x00);  // another command: untouched
+    EXPECT_EQ((*rig.answer(command(0x1A, 6, 0)))[7], 0x00);
+    EXPECT_EQ(rig.device->faults().pending(), 1u);
+    EXPECT_EQ((*rig.answer(command(0x06, 1, 0, {1})))[7], 0xFF);
+    EXPECT_EQ((*rig.answer(command(0x06, 1, 0, {1})))[7], 0x00);
+    EXPECT_EQ(rig.device->faults().pending(), 0u);
+}
+
 TEST(UsbDevice, UnplugInTheMiddleOfATransfer) {
     Rig rig(Model::Mouse);
     const Bytes before = rig.firmware->read(Region::Settings, 6, 3);
