@@ -33,12 +33,19 @@ ipc::Reply WindowControl::run(const std::vector<std::string>& arguments) {
     return ipc::Reply{output.exitCode, output.out, output.err};
 }
 
+// A device that arrived a moment ago may not have been read yet (its tab reads it half a second
+// after it arrives): it is read now, as the tab would, so a command never acts on a profile
+// that is not loaded. A device behind a receiver that cannot reach it is left to its tab.
 std::vector<devices::CKorvaneUSBDevice*> WindowControl::connectedDevices() {
     std::vector<devices::CKorvaneUSBDevice*> out;
     for (devices::CKorvaneUSBDevice* d : window_.allDevices()) {
-        if (d->channelOpen()) {
-            out.push_back(d);
+        if (!d->channelOpen()) {
+            continue;
         }
+        if (!d->connectionRead() && (!d->isWireless() || d->IsOnline() != 0)) {
+            d->OnConnected();
+        }
+        out.push_back(d);
     }
     return out;
 }

@@ -420,6 +420,7 @@ void CKorvaneMouseDevice::OnConnected() {
             "MS灯光线程设定退出"});
     }
     resendPendingWrites();
+    setConnectionRead(true);
 }
 
 void CKorvaneMouseDevice::OnResync() {

@@ -111,6 +111,10 @@ class CKorvaneUSBDevice : public lighting::LightingTarget {
     void setKeyFunctionMap(std::map<int, int> map) { keyFunctionMap_ = std::move(map); }
     // A block whose last write failed: the next connection sends it again.
     bool writePending(WriteKind kind) const;
+    // The device was read (OnConnected ran) since its channel was last opened; the session
+    // clears the mark whenever it opens or moves the channel.
+    bool connectionRead() const { return connectionRead_.load(); }
+    void setConnectionRead(bool read) { connectionRead_.store(read); }
 
     // ---- Lighting state (guarded by lightMutex) ----
     std::mutex& lightMutex() const { return lightMutex_; }
@@ -233,6 +237,7 @@ class CKorvaneUSBDevice : public lighting::LightingTarget {
     int lightListIndex_ = 0;
     std::map<int, int> keyFunctionMap_;
     std::array<std::atomic<bool>, kWriteKindCount> pending_{};
+    std::atomic<bool> connectionRead_{false};
     std::atomic<bool> wireless_{false};
     std::atomic<bool> windowActive_{true};
     std::atomic<bool> lightingOwner_{true};

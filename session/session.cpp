@@ -287,6 +287,7 @@ void Session::bindCommand(size_t s) {
         std::lock_guard lock(channel.exchangeLock());
         device::HidChannel& hid = receiver ? channel.wireless() : channel.wired();
         if (hid.open(slot.path, true, true, true, false)) {
+            device->setConnectionRead(false);
             channel.setOpen(true);
             if (isMouseOrKeyboard(slot.kind)) {
                 channel.setConnectionMode(receiver ? device::ConnectionMode::Wireless
@@ -326,6 +327,7 @@ void Session::switchConnection(devices::CKorvaneUSBDevice& device) {
     if (!opened) {
         return;
     }
+    device.setConnectionRead(false);
     channel.setOpen(true);
     device.setWireless(!wasWireless);
     if (!wasWireless) {
@@ -407,6 +409,7 @@ void Session::onDeviceLost(size_t s) {
     }
     auto& channel = device->channel();
     channel.setOpen(false);
+    device->setConnectionRead(false);
     {
         std::lock_guard lock(channel.exchangeLock());
         channel.wired().close();
