@@ -40,7 +40,7 @@ constexpr CommandInfo kCommands[] = {
      "What DEVICE (mouse, keyboard, pad, headset) says about itself: firmware version,\n"
      "buttons, macro memory, sensor, battery, connection and the selected profile.\n"},
     {"dpi", "dpi [set STAGE DPI | set STAGE --index I | active STAGE | enable STAGE | disable STAGE]",
-     "The mouse's five sensitivity stages, numbered 0 to 4 as on its page.\n"
+     "The mouse's five sensitivity stages, numbered 0 to 4 (the window's rows 1 to 5).\n"
      "  dpi                       show the stages of the selected profile\n"
      "  dpi set STAGE DPI         stage STAGE to DPI (the nearest step at or below it)\n"
      "  dpi set STAGE --index I   stage STAGE to the mouse's sensitivity step I\n"

@@ -15,12 +15,8 @@ fi
 window="$1"
 ctl="$2"
 script="$3"
-home=$(mktemp -d)
-trap 'rm -rf "$home"; [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true' EXIT
-export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=offscreen
+. "$(dirname "$0")/../support/test_home.sh"
+cleanup() { [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -4,11 +4,7 @@
 # usage: korvanectl_test.sh KORVANECTL
 set -euo pipefail
 ctl="$1"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/../support/test_home.sh"
 # No window may answer for these runs.
 unset DBUS_SESSION_BUS_ADDRESS
 state="$home/mouse-state.json"

@@ -5,12 +5,7 @@ set -euo pipefail
 program="$1"
 script="$2"
 shift 2
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=offscreen
+. "$(dirname "$0")/../support/test_home.sh"
 export SCENARIO_OUT="${SCENARIO_OUT:-$home}"
 cd "$SCENARIO_OUT"
 "$program" --script "$script" "$@"
