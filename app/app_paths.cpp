@@ -33,7 +33,17 @@ std::filesystem::path programFolder() {
     if (auto dir = fromEnvironment("KORVANE_DATA_DIR"); !dir.empty()) {
         return dir;
     }
-    return (executableFolder() / ".." / "share" / "korvane").lexically_normal();
+    // Installed, both programs sit in bin/ beside share/; in the build tree korvanectl sits
+    // one folder deeper than the window.
+    const std::filesystem::path exe = executableFolder();
+    for (const std::filesystem::path& up : {exe / "..", exe / ".." / ".."}) {
+        const std::filesystem::path candidate = (up / "share" / "korvane").lexically_normal();
+        std::error_code ec;
+        if (std::filesystem::is_directory(candidate, ec)) {
+            return candidate;
+        }
+    }
+    return (exe / ".." / "share" / "korvane").lexically_normal();
 }
 
 std::filesystem::path userFolder() {

@@ -11,8 +11,8 @@ namespace korvane::app {
 inline constexpr std::string_view kWindowTitle = "Lumeris三代RGB有线版 Keyboard";
 
 // The program folder (holds "skin", "DefaultData", "Font"): $KORVANE_DATA_DIR
-// when set, else "<executable's folder>/../share/korvane" (the build tree and
-// an installed tree have the same layout).
+// when set, else the first "share/korvane" one or two folders above the executable's
+// (the window and an installed korvanectl: one; korvanectl in the build tree: two).
 std::filesystem::path programFolder();
 
 // $XDG_DATA_HOME (default ~/.local/share) + the window title; created when missing.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -220,9 +221,19 @@ int main(int argc, char** argv) {
         backend->setTrace(trace);
     }
 
+    // Without the shipped defaults a first profile would be made empty: refuse instead.
+    const std::filesystem::path programFolder = app::programFolder();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(programFolder / "DefaultData", ec)) {
+        std::fprintf(stderr,
+                     "korvanectl: the program's data is not in %s (no DefaultData folder); set "
+                     "KORVANE_DATA_DIR to the folder that holds it\n",
+                     programFolder.c_str());
+        return cli::kExitDevice;
+    }
     int code = cli::kExitOk;
     {
-        cli::HeadlessSession session(*backend, devices::DevicePaths{app::programFolder(), app::userFolder()});
+        cli::HeadlessSession session(*backend, devices::DevicePaths{programFolder, app::userFolder()});
         if (!session.connect(&error)) {
             std::fprintf(stderr, "korvanectl: %s\n", error.c_str());
             code = cli::kExitDevice;

@@ -18,6 +18,8 @@ expect_code() {  # expect_code CODE COMMAND...
 
 # Stage 2 to 1600 DPI, then read back in a new process from the saved memory.
 expect_code 0 "$ctl" --simulate=mouse --sim-state "$state" dpi set 2 1600
+# The first profile comes from the shipped defaults: stage 0 is 400 DPI there.
+grep -q "stage 2    1600 DPI" "$home/out" || fail "unexpected answer: $(cat "$home/out")"
 [[ -s "$state" ]] || fail "no state file"
 expect_code 0 "$ctl" --simulate=mouse --sim-state "$state" --json dpi
 python3 - "$home/out" "$state" <<'PY'
@@ -26,6 +28,8 @@ shown = json.load(open(sys.argv[1]))
 stage = shown["stages"][2]
 assert stage["dpi"] == 1600, stage
 assert stage["index"] == 31, stage
+assert shown["stages"][0]["dpi"] == 400, shown["stages"][0]
+assert shown["profile"] == "profile1", shown
 # The simulated mouse holds step 31 at stage 2's X value: bytes 34-35 of on-board profile 0.
 settings = json.load(open(sys.argv[2]))["firmware"]["mouse"]["regions"]["settings"]
 memory = bytes.fromhex(settings.replace(" ", ""))
@@ -44,6 +48,15 @@ expect_code 0 "$ctl" --help
 grep -q "^usage: korvanectl" "$home/out" || fail "no usage text"
 expect_code 0 "$ctl" --simulate=mouse rate --help
 grep -q "rate set HZ" "$home/out" || fail "no help for rate"
+
+# Without the program's data it refuses rather than make an empty profile.
+expect_code 1 env KORVANE_DATA_DIR="$home/nowhere" "$ctl" --simulate=mouse dpi
+grep -q "no DefaultData folder" "$home/err" || fail "no word on the missing data"
+
+# The lighting by its mode names.
+expect_code 0 "$ctl" --simulate=mouse --sim-state "$state" light set --mode breathing --colour 00ff80
+expect_code 0 "$ctl" --simulate=mouse --sim-state "$state" light
+grep -q "^Mode breathing" "$home/out" || fail "unexpected lighting: $(cat "$home/out")"
 
 # A damaged state file is an error, not a crash, and is left as it is.
 echo "not json" > "$home/damaged.json"
