@@ -11,8 +11,8 @@
 namespace korvane::devices {
 
 // The blocks a device object writes to the device.
-enum class WriteKind { Settings, KeyTable, Macros, Recoil };
-inline constexpr int kWriteKindCount = 4;
+enum class WriteKind { Settings, KeyTable, Macros, Recoil, CustomLights };
+inline constexpr int kWriteKindCount = 5;
 std::string_view writeKindName(WriteKind kind);
 
 class DeviceView {
@@ -27,6 +27,9 @@ class DeviceView {
     virtual void writeFailed(WriteKind what, int result) = 0;
     // The device asked to be read again (its resync notification).
     virtual void resyncRequested() = 0;
+    // The device's profile list changed outside the program (the keyboard's 0x0402): read it
+    // again before the device reloads its profile.
+    virtual void reloadProfileList() {}
 };
 
 }  // namespace korvane::devices

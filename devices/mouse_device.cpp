@@ -262,7 +262,7 @@ profile::MouseSystemStages CKorvaneMouseDevice::pointerSettings() const {
 // Device
 
 int CKorvaneMouseDevice::IsOnline() {
-    return isWireless() && driver_->online() ? 1 : 0;
+    return onlineThroughReceiver();
 }
 
 int CKorvaneMouseDevice::ReadDeviceLayout() {
@@ -342,7 +342,7 @@ int CKorvaneMouseDevice::WriteOwnKeys() {
 
 int CKorvaneMouseDevice::WriteKeyMatrix(int profileNumber,
                                         const std::vector<profile::KeyListEntry>& list) {
-    const int macros = static_cast<int>(keys::readMacroList(deviceDataFolder()).size());
+    const int macros = macroCount();
     drivers::DeviceInformation info = deviceInformation();
     const int result =
         driver_->writeKeyMatrix(profileNumber, keyTable_, positions_, list, macros, info);
@@ -355,34 +355,11 @@ int CKorvaneMouseDevice::WriteKeyMatrix(int profileNumber,
 
 std::vector<int> CKorvaneMouseDevice::CollectUsedMacros() {
     const int keys = deviceInfo()[5];
-    const int macros = static_cast<int>(keys::readMacroList(deviceDataFolder()).size());
-    return dm::planKeyMatrix(keyTable_, keys, positions_, keyList_, macros).usedMacros;
+    return dm::planKeyMatrix(keyTable_, keys, positions_, keyList_, macroCount()).usedMacros;
 }
 
 int CKorvaneMouseDevice::UploadMacros(const std::vector<int>& macros) {
-    if (channel_.isOpen()) {
-        drivers::DeviceInformation info;
-        if (driver_->readDeviceInformation(info) == kDone) {
-            storeDeviceInformation(info);
-        }
-    }
-    if (macros.empty()) {
-        return 0;
-    }
-    const keys::MacroImage image = keys::buildMacroImageFromFolder(
-        deviceDataFolder(), macros, deviceInformation().macroCapacity());
-    switch (image.status) {
-        case keys::MacroImage::Status::Empty:
-            return 0;
-        case keys::MacroImage::Status::DoesNotFit:
-            return image.overflow;
-        case keys::MacroImage::Status::TooLarge:
-            return -1;
-        case keys::MacroImage::Status::Built:
-            break;
-    }
-    const int result = noteWrite(WriteKind::Macros, driver_->writeMacros(image.bytes));
-    return result == kDone ? 0 : -1;
+    return uploadMacroImage(macros);
 }
 
 int CKorvaneMouseDevice::UploadShootData() {
@@ -394,18 +371,7 @@ int CKorvaneMouseDevice::UploadShootData() {
 }
 
 void CKorvaneMouseDevice::ReadPowerStatus() {
-    // The wireless online test: through the receiver the mouse must answer.
-    if (!channel_.isOpen() || channel_.busy() || (isWireless() && IsOnline() == 0)) {
-        return;
-    }
-    drivers::PowerStatus status{};
-    if (driver_->readPowerStatus(status) != kDone) {
-        return;
-    }
-    status[3] = isWireless() ? 1 : 0;
-    if (view_ != nullptr) {
-        view_->showPowerStatus(status);
-    }
+    readPowerStatusToView();
 }
 
 void CKorvaneMouseDevice::OnConnected() {

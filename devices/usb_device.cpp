@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "keys/macro_files.h"
+#include "keys/macro_image.h"
 #include "lighting/light_stream.h"
 #include "lighting/light_list_files.h"
 #include "platform/log/logger.h"
@@ -18,6 +20,8 @@ std::string_view writeKindName(WriteKind kind) {
             return "macros";
         case WriteKind::Recoil:
             return "recoil patterns";
+        case WriteKind::CustomLights:
+            return "custom lights";
     }
     return "data";
 }
@@ -145,6 +149,55 @@ void CKorvaneUSBDevice::resendPendingWrites() {
     }
     if (writePending(WriteKind::KeyTable)) {
         WriteOwnKeys();
+    }
+}
+
+int CKorvaneUSBDevice::onlineThroughReceiver() {
+    return isWireless() && driver().online() ? 1 : 0;
+}
+
+int CKorvaneUSBDevice::macroCount() const {
+    return static_cast<int>(keys::readMacroList(deviceDataFolder()).size());
+}
+
+int CKorvaneUSBDevice::uploadMacroImage(const std::vector<int>& macros) {
+    if (channel_.isOpen()) {
+        drivers::DeviceInformation info;
+        if (driver().readDeviceInformation(info) == device::result::kDone) {
+            storeDeviceInformation(info);
+        }
+    }
+    if (macros.empty()) {
+        return 0;
+    }
+    const keys::MacroImage image = keys::buildMacroImageFromFolder(
+        deviceDataFolder(), macros, deviceInformation().macroCapacity());
+    switch (image.status) {
+        case keys::MacroImage::Status::Empty:
+            return 0;
+        case keys::MacroImage::Status::DoesNotFit:
+            return image.overflow;
+        case keys::MacroImage::Status::TooLarge:
+            return -1;
+        case keys::MacroImage::Status::Built:
+            break;
+    }
+    const int result = noteWrite(WriteKind::Macros, driver().writeMacros(image.bytes));
+    return result == device::result::kDone ? 0 : -1;
+}
+
+void CKorvaneUSBDevice::readPowerStatusToView() {
+    // The wireless online test: through the receiver the device must answer.
+    if (!channel_.isOpen() || channel_.busy() || (isWireless() && IsOnline() == 0)) {
+        return;
+    }
+    drivers::PowerStatus status{};
+    if (driver().readPowerStatus(status) != device::result::kDone) {
+        return;
+    }
+    status[3] = isWireless() ? 1 : 0;
+    if (view_ != nullptr) {
+        view_->showPowerStatus(status);
     }
 }
 

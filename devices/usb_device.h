@@ -206,6 +206,18 @@ class CKorvaneUSBDevice : public lighting::LightingTarget {
     int noteWrite(WriteKind kind, int result);
     // The writes whose last attempt failed, sent again once the device is connected again.
     void resendPendingWrites();
+    // What the mouse and the keyboard share:
+    // 1 when the channel is open, the device is wireless and the link query answers.
+    int onlineThroughReceiver();
+    // The device information read again (when open), then the macro image of `macros` from
+    // the device data folder sent with `driver` (0 sent or nothing to send; -1 the guard, the
+    // image or the device stopped it; above 0 the 4-byte units missing plus one).
+    int uploadMacroImage(const std::vector<int>& macros);
+    // The power status to the view: wired, or wireless while the link answers; skipped while
+    // a configuration exchange runs.
+    void readPowerStatusToView();
+    // The number of macros in the device data folder's "macro.config".
+    int macroCount() const;
 
     DeviceHost& host_;
     device::CommandChannel channel_;

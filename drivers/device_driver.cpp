@@ -60,4 +60,8 @@ int DeviceDriver::takeLighting() {
     return channel_.hostLighting();
 }
 
+int DeviceDriver::writeMacros(std::span<const std::uint8_t> image) {
+    return bracketedWrite(true, [&] { return channel_.writeMacros(image); });
+}
+
 }  // namespace korvane::drivers

@@ -68,6 +68,9 @@ class DeviceDriver {
     virtual int streamLight(std::span<const std::uint8_t> frame);
     // Command 0x1C: the host drives the lighting from now on.
     virtual int takeLighting();
+    // The macro image (keys/macro_image.h): 0x01, 0x15 with the image, 0x02, each behind the
+    // guard. The mouse and the keyboard take the same image.
+    virtual int writeMacros(std::span<const std::uint8_t> image);
 
   protected:
     // Runs the data steps of a write between 0x01 and 0x02. The first step that fails ends the

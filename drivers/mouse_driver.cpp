@@ -111,10 +111,6 @@ int MouseDriver::writeKeyMatrix(int profile, const MouseKeyTable& copy,
     return bracketedWrite(false, [&] { return channel_.writeBlock(profile, plan.table); });
 }
 
-int MouseDriver::writeMacros(std::span<const std::uint8_t> image) {
-    return bracketedWrite(true, [&] { return channel_.writeMacros(image); });
-}
-
 int MouseDriver::writeShootData(std::span<const std::uint8_t> image) {
     return bracketedWrite(true, [&] { return channel_.writeShootData(image); });
 }

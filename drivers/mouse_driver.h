@@ -55,8 +55,6 @@ class MouseDriver : public DeviceDriver {
                                const mouse::PositionMap& positions,
                                const std::vector<profile::KeyListEntry>& keyList, int macroCount,
                                DeviceInformation& info);
-    // 0x01, 0x15 with the image, 0x02, each behind the guard.
-    virtual int writeMacros(std::span<const std::uint8_t> image);
     // 0x01, 0x17 with the image in 56-byte packets, 0x02, each behind the guard.
     virtual int writeShootData(std::span<const std::uint8_t> image);
 };

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "drivers/key_matrix.h"
 #include "keys/key_assignment.h"
 #include "profile/profile_records.h"
 
@@ -31,11 +32,7 @@ using PositionMap = std::array<std::uint8_t, kKeyPositionCount>;
 // Entries beyond the table are not looked at.
 PositionMap buildPositionMap(std::span<const std::uint8_t> keyTable, int keyCount);
 
-// What WriteKeyMatrix sends and which macros the keys use.
-struct KeyMatrixPlan {
-    std::vector<std::uint8_t> table;  // keyCount × 3 bytes
-    std::vector<int> usedMacros;      // upload order: first-seen, each once
-};
+using drivers::KeyMatrixPlan;
 
 // Starts from the key table copy and, for each key-list position in order that has a button,
 // writes the key's assignment to the button's entry: macro assignments (0x70, 0x71) take their

@@ -1,0 +1,36 @@
+// What the mouse and the keyboard do alike with their key tables: find which physical key
+// stands at each page position (by the key's factory code), and plan the table to write from
+// the key list, with macro numbers renumbered to their place in the macro image.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "keys/key_assignment.h"
+#include "profile/profile_records.h"
+
+namespace korvane::drivers {
+
+// For each position, in order, the first physical key k < keyCount whose three table bytes
+// equal the position's code; `none` where no key has it. Entries beyond the table are not
+// looked at.
+std::vector<std::uint8_t> matchPositions(std::span<const std::uint8_t> keyTable, int keyCount,
+                                         std::span<const keys::KeyAssignment> positionCodes,
+                                         std::uint8_t none);
+
+// What a key matrix write sends and which macros the keys use.
+struct KeyMatrixPlan {
+    std::vector<std::uint8_t> table;  // keyCount × 3 bytes
+    std::vector<int> usedMacros;      // upload order: first-seen, each once
+};
+
+// Starts from the key table copy and, for each key-list position in order that has a key,
+// writes the position's assignment to the key's entry: macro assignments (0x70, 0x71) take
+// their macro's place in the upload list; a macro at or beyond `macroCount` (deleted) gives
+// the key's default assignment instead.
+KeyMatrixPlan planKeyMatrix(std::span<const std::uint8_t> keyTable, int keyCount,
+                            std::span<const std::uint8_t> positions, std::uint8_t none,
+                            const std::vector<profile::KeyListEntry>& keyList, int macroCount);
+
+}  // namespace korvane::drivers
