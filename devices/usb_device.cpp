@@ -341,12 +341,16 @@ void CKorvaneUSBDevice::SendLightFrame() {
     if (!lightingOwner_.load() || wireless_.load()) {
         return;
     }
-    auto now = std::chrono::steady_clock::now();
+    const lighting::LightStreamFrame bytes = lighting::buildLightStream(colours());
+    streamFrame(bytes.data());
+}
+
+void CKorvaneUSBDevice::streamFrame(std::span<const uint8_t> bytes) {
+    const auto now = std::chrono::steady_clock::now();
     if (now < streamPausedUntil_) {
         return;
     }
-    lighting::LightStreamFrame bytes = lighting::buildLightStream(colours());
-    if (driver().streamLight(bytes.data()) != device::result::kDone) {
+    if (driver().streamLight(bytes) != device::result::kDone) {
         streamPausedUntil_ = now + std::chrono::milliseconds(200);
     }
 }

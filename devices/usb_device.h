@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -194,7 +195,7 @@ class CKorvaneUSBDevice : public lighting::LightingTarget {
         int macros = 0;  // UploadMacros's result: 0 sent, -1 failed, above 0 the overflow
         int keys = 0;
     };
-    ProfileApplied ApplySelectedProfile();
+    virtual ProfileApplied ApplySelectedProfile();
 
   protected:
     // Milliseconds on a steady clock, for the blink frames.
@@ -218,6 +219,9 @@ class CKorvaneUSBDevice : public lighting::LightingTarget {
     void readPowerStatusToView();
     // The number of macros in the device data folder's "macro.config".
     int macroCount() const;
+    // One light frame with the light data stream; after a frame the device did not take,
+    // streaming pauses for 200 ms instead of flooding a device that stopped answering.
+    void streamFrame(std::span<const uint8_t> bytes);
 
     DeviceHost& host_;
     device::CommandChannel channel_;

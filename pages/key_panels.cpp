@@ -1,7 +1,5 @@
 #include "pages/key_panels.h"
 
-#include "devices/mouse_device.h"
-#include "pages/mouse_page.h"
 
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
@@ -18,25 +16,21 @@ constexpr const char* kMouseMenuCommands[] = {
 
 }  // namespace
 
-KeyPanels::KeyPanels(MousePage& page, ui::UiServices services, PopupMenu menu)
-    : page_(page), mouse_(page.mouse()), services_(services), menu_(std::move(menu)) {
-    devices::CKorvaneMouseDevice& mouse = mouse_;
-    adapter_ = std::make_unique<MouseKeyPanelDevice>(mouse, [this](const std::vector<std::string>& names) {
-        if (keySet_) keySet_->SetMacroNames(names);
-    });
-    if (ui::Control* item = page.panelItem("KeySetControlItem")) {
+void KeyPanels::build(const std::vector<std::string>& macroNames, int kind) {
+    ui::Control* root = page_.page();
+    if (ui::Control* item = ui::find(root, "KeySetControlItem")) {
         keySet_ = std::make_unique<keys::panels::CKeySetControlUI>(item, services_, adapter_.get());
-        keySet_->SetKind(static_cast<int>(mouse.kind()));
-        keySet_->SetMacroNames(mouse.macroNames());
+        keySet_->SetKind(kind);
+        keySet_->SetMacroNames(macroNames);
     }
-    if (ui::Control* item = page.panelItem("MacroControlItem")) {
+    if (ui::Control* item = ui::find(root, "MacroControlItem")) {
         macros_ = std::make_unique<CMacroControlUI>(item, services_, adapter_.get());
-        macros_->SetFolder(mouse.deviceDataFolder());
+        macros_->SetFolder(adapter_->deviceDataFolder());
         macros_->LoadList();
     }
-    if (ui::Control* item = page.panelItem("ShootControlItem")) {
+    if (ui::Control* item = ui::find(root, "ShootControlItem")) {
         shoot_ = std::make_unique<keys::panels::CShootControlUI>(item, services_);
-        shoot_->SetFolders(mouse.deviceDataFolder(), mouse.defaultDataFolder());
+        shoot_->SetFolders(adapter_->deviceDataFolder(), adapter_->defaultDataFolder());
         shoot_->Initialise();
     }
 }
@@ -50,11 +44,12 @@ std::vector<MenuItem> KeyPanels::macroActionMenu(const ui::Language& language) {
 }
 
 void KeyPanels::showKey(int position) {
-    if (!keySet_ || position < 0 || static_cast<size_t>(position) >= mouse_.keyList().size()) {
+    const std::vector<profile::KeyListEntry> keys = keyList_();
+    if (!keySet_ || position < 0 || static_cast<size_t>(position) >= keys.size()) {
         return;
     }
     page_.ShowSubPage(2);
-    keySet_->SetKey(mouse_.keyList()[static_cast<size_t>(position)]);
+    keySet_->SetKey(keys[static_cast<size_t>(position)]);
     keySet_->Open();
 }
 
@@ -152,12 +147,12 @@ bool KeyPanels::routeShoot(const ui::Notification& n) {
         // A changed gun file reaches the mouse at once: the four guns go as one image.
         if (n.from("shootdate_save_btn")) {
             p.SaveShot();
-            mouse_.UploadShootData();
+            if (uploadRecoil_) uploadRecoil_();
         } else if (n.from("shootdate_reset_btn")) {
             p.ResetGun();
-            mouse_.UploadShootData();
+            if (uploadRecoil_) uploadRecoil_();
         } else if (n.from("shootdate_import_btn")) {
-            if (p.ImportWithDialog()) mouse_.UploadShootData();
+            if (p.ImportWithDialog() && uploadRecoil_) uploadRecoil_();
         } else if (n.from("bullet_selected_prev")) {
             p.PreviousShot();
         } else if (n.from("bullet_selected_next")) {

@@ -9,7 +9,10 @@
 #include "keys/panels/key_set_control.h"
 #include "keys/panels/macro_control.h"
 #include "keys/panels/shoot_control.h"
-#include "pages/mouse_key_panel_device.h"
+#include "pages/device_page.h"
+#include "pages/family_key_panel_device.h"
+#include "profile/profile_records.h"
+#include "ui/control_lookup.h"
 #include "ui/notification.h"
 #include "ui/popup_menu.h"
 #include "ui/ui_services.h"
@@ -18,15 +21,16 @@
 // notifications.
 namespace korvane::pages {
 
-class MousePage;
 using ui::MenuItem;
 using ui::PopupMenu;
 
 class KeyPanels {
 public:
-    // Builds the panels on the mouse page's "KeySetControlItem", "MacroControlItem" and
-    // "ShootControlItem" (each may be missing).
-    KeyPanels(MousePage& page, ui::UiServices services, PopupMenu menu);
+    // Builds the panels on the page's "KeySetControlItem", "MacroControlItem" and
+    // "ShootControlItem" (each may be missing) for the mouse or the keyboard. A recoil change
+    // reaches a device that takes recoil patterns at once.
+    template <typename Device>
+    KeyPanels(DevicePage& page, Device& device, ui::UiServices services, PopupMenu menu);
 
     // Handles a notification of these panels; false when it is none of theirs.
     bool route(const ui::Notification& n);
@@ -45,14 +49,33 @@ private:
     bool routeMacros(const ui::Notification& n);
     bool routeShoot(const ui::Notification& n);
 
-    MousePage& page_;
-    devices::CKorvaneMouseDevice& mouse_;
+    void build(const std::vector<std::string>& macroNames, int kind);
+
+    DevicePage& page_;
+    std::function<std::vector<profile::KeyListEntry>()> keyList_;
+    std::function<void()> uploadRecoil_;
     ui::UiServices services_;
     PopupMenu menu_;
-    std::unique_ptr<MouseKeyPanelDevice> adapter_;
+    std::unique_ptr<keys::panels::KeyPanelDevice> adapter_;
     std::unique_ptr<keys::panels::CKeySetControlUI> keySet_;
     std::unique_ptr<keys::panels::CMacroControlUI> macros_;
     std::unique_ptr<keys::panels::CShootControlUI> shoot_;
 };
+
+template <typename Device>
+KeyPanels::KeyPanels(DevicePage& page, Device& device, ui::UiServices services, PopupMenu menu)
+    : page_(page),
+      keyList_([&device] { return device.keyList(); }),
+      services_(services),
+      menu_(std::move(menu)) {
+    if constexpr (requires { device.UploadShootData(); }) {
+        uploadRecoil_ = [&device] { device.UploadShootData(); };
+    }
+    adapter_ = std::make_unique<FamilyKeyPanelDevice<Device>>(
+        device, [this](const std::vector<std::string>& names) {
+            if (keySet_) keySet_->SetMacroNames(names);
+        });
+    build(device.macroNames(), static_cast<int>(device.kind()));
+}
 
 }  // namespace korvane::pages

@@ -116,7 +116,7 @@ ui::Control* MousePage::control(std::string_view prefix, int index) const {
 
 void MousePage::CreateKeyPanels() {
     keyPanels_ = std::make_unique<KeyPanels>(
-        *this, host_.services(),
+        *this, mouse_, host_.services(),
         [this](const std::vector<ui::MenuItem>& items) { return host_.popupMenu(items); });
 }
 

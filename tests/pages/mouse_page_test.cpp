@@ -2,6 +2,7 @@
 // simulated mouse (what reaches its memory) and against a fake driver (what the page shows
 // when the mouse does not take a change).
 #include "pages/mouse_page.h"
+#include "pages/mouse_key_panel_device.h"
 
 #include <gtest/gtest.h>
 
