@@ -6,7 +6,9 @@
 #include "device/command_channel.h"
 #include "devices/mouse_device.h"
 #include "lighting/panel/light_panel_controls.h"
+#include "devices/keyboard_device.h"
 #include "pages/key_panels.h"
+#include "pages/keyboard_page.h"
 #include "pages/mouse_page.h"
 #include "platform/log/logger.h"
 #include "ui/control_lookup.h"
@@ -260,9 +262,14 @@ bool CMainWnd::deviceCreated(devices::CKorvaneUSBDevice& device, int templateInd
 
     std::unique_ptr<pages::DevicePage> page;
     pages::MousePage* mousePage = nullptr;
+    pages::KeyboardPage* keyboardPage = nullptr;
     if (auto* mouse = dynamic_cast<devices::CKorvaneMouseDevice*>(&device)) {
         auto made = std::make_unique<pages::MousePage>(*this, *mouse, pageControl);
         mousePage = made.get();
+        page = std::move(made);
+    } else if (auto* keyboard = dynamic_cast<devices::CKorvaneKeyboardDevice*>(&device)) {
+        auto made = std::make_unique<pages::KeyboardPage>(*this, *keyboard, pageControl);
+        keyboardPage = made.get();
         page = std::move(made);
     } else {
         page = std::make_unique<pages::DevicePage>(*this, device, pageControl);
@@ -284,6 +291,9 @@ bool CMainWnd::deviceCreated(devices::CKorvaneUSBDevice& device, int templateInd
     if (mousePage != nullptr) {
         mousePage->CreateKeyPanels();
     }
+    if (keyboardPage != nullptr) {
+        keyboardPage->CreateKeyPanels();
+    }
     tab->device = &device;
     tab->control = tabControl;
     tab->pageControl = pageControl;
@@ -300,6 +310,16 @@ bool CMainWnd::deviceCreated(devices::CKorvaneUSBDevice& device, int templateInd
     }
     tab->page = std::move(page);
     setUpProfiles(*tab);
+    if (keyboardPage != nullptr) {
+        // The keyboard's 0x0402: its profile list changed on the keyboard's side.
+        Tab* raw = tab.get();
+        keyboardPage->setProfileListReload([raw] {
+            if (raw->profiles && raw->device != nullptr) {
+                raw->profiles->Initialise();
+                raw->device->setProfileFileName(raw->profiles->SelectedUUID());
+            }
+        });
+    }
     tabs_.push_back(std::move(tab));
     return true;
 }
@@ -740,11 +760,11 @@ bool CMainWnd::onKeyPressed(int evdevCode) {
         return false;
     }
     Tab* tab = currentTab();
-    auto* page = tab != nullptr ? dynamic_cast<pages::MousePage*>(tab->page.get()) : nullptr;
-    if (page == nullptr || page->keyPanels() == nullptr || page->keyPanels()->keySet() == nullptr) {
+    pages::KeyPanels* panels = tab != nullptr ? tab->page->keyPanels() : nullptr;
+    if (panels == nullptr || panels->keySet() == nullptr) {
         return false;
     }
-    return page->keyPanels()->keySet()->OnKeyCaptured(evdevCode);
+    return panels->keySet()->OnKeyCaptured(evdevCode);
 }
 
 void CMainWnd::restoreDefaults() {
@@ -758,6 +778,8 @@ void CMainWnd::restoreDefaults() {
     }
     if (auto* mouse = dynamic_cast<devices::CKorvaneMouseDevice*>(tab->device)) {
         mouse->ResetProfile();
+    } else if (auto* keyboard = dynamic_cast<devices::CKorvaneKeyboardDevice*>(tab->device)) {
+        keyboard->ResetProfile();
     }
     tab->device->WriteDeviceSettings(0, 0, 1, screen_.width, screen_.height);
 }

@@ -1,5 +1,6 @@
 #include "devices/device_factory.h"
 
+#include "devices/keyboard_device.h"
 #include "devices/mouse_device.h"
 
 namespace korvane::devices {
@@ -9,6 +10,7 @@ std::unique_ptr<CKorvaneUSBDevice> makeFamilyDevice(device::DeviceFamily family,
         case device::DeviceFamily::Mouse:
             return std::make_unique<CKorvaneMouseDevice>(host);
         case device::DeviceFamily::Keyboard:
+            return std::make_unique<CKorvaneKeyboardDevice>(host);
         case device::DeviceFamily::MousePad:
         case device::DeviceFamily::Headset:
         case device::DeviceFamily::None:

@@ -338,7 +338,8 @@ int CKorvaneUSBDevice::FrameOff() {
 }
 
 void CKorvaneUSBDevice::SendLightFrame() {
-    if (!lightingOwner_.load() || wireless_.load()) {
+    // The headset takes its colours as output reports, never as light data.
+    if (!lightingOwner_.load() || wireless_.load() || kind() == device::DeviceKind::Headset) {
         return;
     }
     const lighting::LightStreamFrame bytes = lighting::buildLightStream(colours());

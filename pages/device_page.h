@@ -26,6 +26,7 @@ namespace korvane::pages {
 
 class CDeviceOptionUI;
 class CMpDevicePowerUI;
+class KeyPanels;
 
 class DevicePage : public devices::DeviceView {
   public:
@@ -68,6 +69,8 @@ class DevicePage : public devices::DeviceView {
     int subPageType() const { return subPageType_; }
     // A notification of the page's controls; false when it is none of the page's.
     virtual bool OnNotify(const ui::Notification& /*n*/) { return false; }
+    // The key, macro and recoil panels of the page (nullptr: none).
+    virtual KeyPanels* keyPanels() const { return nullptr; }
 
     // ---- DeviceView ----
     void refresh() override { RefreshPage(); }

@@ -33,7 +33,7 @@ class MousePage : public DevicePage, public devices::MouseView {
     devices::CKorvaneMouseDevice& mouse() { return mouse_; }
     ui::Control* panelItem(std::string_view name) const;
     // The key, macro and recoil panels (built by CreateKeyPanels).
-    KeyPanels* keyPanels() const { return keyPanels_.get(); }
+    KeyPanels* keyPanels() const override { return keyPanels_.get(); }
     // Builds them on "KeySetControlItem", "MacroControlItem" and "ShootControlItem".
     void CreateKeyPanels();
 

@@ -328,11 +328,11 @@ TEST(MouseDevice, ChangesOfTheCommandLineKeepEveryOtherSetting) {
     EXPECT_EQ(rig.mouse->SetStageIndex(5, 10), device::result::kWriteFailed);  // no stage 5
 }
 
-TEST(DeviceFactory, MouseFamilyGetsTheMouse) {
+TEST(DeviceFactory, EachFamilyGetsItsClass) {
     korvane::testing::QuietDeviceHost host(DevicePaths{"/prog", "/user"});
     const std::pair<device::DeviceFamily, const char*> cases[] = {
         {device::DeviceFamily::Mouse, "KorvaneMouseDevice"},
-        {device::DeviceFamily::Keyboard, "KorvaneUSBDevice"},
+        {device::DeviceFamily::Keyboard, "KorvaneKeyboardDevice"},
         {device::DeviceFamily::MousePad, "KorvaneUSBDevice"},
         {device::DeviceFamily::Headset, "KorvaneUSBDevice"},
         {device::DeviceFamily::None, "KorvaneUSBDevice"},

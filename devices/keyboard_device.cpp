@@ -1,0 +1,574 @@
+#include "devices/keyboard_device.h"
+
+#include <algorithm>
+
+#include "keys/macro_files.h"
+#include "keys/macro_numbers.h"
+#include "lighting/light_stream.h"
+#include "lighting/light_tables.h"
+#include "platform/log/logger.h"
+
+namespace korvane::devices {
+
+namespace {
+
+using device::result::kDone;
+namespace dk = drivers::keyboard;
+
+constexpr std::size_t kPositions = dk::kKeyPositionCount;
+
+int asReturned(int result) {
+    return result == device::result::kUnreachable ? 0 : result;
+}
+
+}  // namespace
+
+CKorvaneKeyboardDevice::CKorvaneKeyboardDevice(DeviceHost& host,
+                                               std::unique_ptr<drivers::KeyboardDriver> driver)
+    : CKorvaneUSBDevice(host),
+      driver_(driver ? std::move(driver) : std::make_unique<drivers::KeyboardDriver>(channel_)) {
+    layout_.keys.fill(dk::kNoKey);
+    layout_.leds.fill(dk::kNoKey);
+}
+
+CKorvaneKeyboardDevice::~CKorvaneKeyboardDevice() {
+    preview_.stop(keyboard::kPreviewStopBound);
+}
+
+// ---------------------------------------------------------------------------
+// Profile
+
+void CKorvaneKeyboardDevice::BindProfileFiles() {
+    profile_.setDefaultDataFilePath(defaultDataFile());
+    profile_.setProfileFilePath(profileFile());
+    profile_.setCustomEffectIndexPath(colourOptionsFile());
+}
+
+void CKorvaneKeyboardDevice::applyProfile() {
+    profile_.ReadLightInfo();
+    keyList_ = profile_.ReadKeyList();
+    system_ = profile::unpackSystemStages(profile_.ReadSystemStages());
+    profile_.ReadCustomLightModeGroupIndex();
+    profile_.ReadCustomEffectIndex();
+    profile_.ReadCustomEffectSteps();
+    const profile::AudioLightRecord audio = profile_.ReadAudioLightInfo();
+    const lighting::LightWords words = lighting::packLightEffect(profile_.lightEffect());
+    CKorvaneUSBDevice::SetLightEffect(words.word1, words.word2, words.word3, words.word4);
+    std::lock_guard lock(lightMutex_);
+    audio_ = audio;
+}
+
+int CKorvaneKeyboardDevice::ReloadProfile() {
+    BindProfileFiles();
+    profile_.LoadEntry(profile_.profileFilePath());
+    applyProfile();
+    return 1;
+}
+
+int CKorvaneKeyboardDevice::LoadProfile() {
+    ReloadProfile();
+    RefreshPage();
+    return 1;
+}
+
+void CKorvaneKeyboardDevice::ResetProfile() {
+    BindProfileFiles();
+    profile_.LoadEntry(profile_.defaultDataFilePath());
+    applyProfile();
+    profile_.SaveProfile();
+    RefreshPage();
+}
+
+void CKorvaneKeyboardDevice::SaveProfile() {
+    profile_.SaveProfile();
+}
+
+void CKorvaneKeyboardDevice::SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3,
+                                            uint32_t word4) {
+    CKorvaneUSBDevice::SetLightEffect(word1, word2, word3, word4);
+    profile_.WriteLightInfo(lighting::LightWords{word1, word2, word3, word4});
+}
+
+bool CKorvaneKeyboardDevice::StoreKeyAssignment(std::size_t position,
+                                                const keys::KeyAssignment& assignment) {
+    if (position >= keyList_.size()) {
+        return false;
+    }
+    keyList_[position].assignment = assignment;
+    profile_.WriteKeyList(keyList_);
+    return true;
+}
+
+void CKorvaneKeyboardDevice::RenumberMacrosAfterDelete(int number) {
+    bool changed = false;
+    for (profile::KeyListEntry& entry : keyList_) {
+        changed =
+            keys::renumberAfterDelete(entry.assignment, entry.defaultAssignment, number) || changed;
+    }
+    if (changed) {
+        profile_.WriteKeyList(keyList_);
+        profile_.SaveProfile();
+    }
+}
+
+void CKorvaneKeyboardDevice::LoadLightLists() {
+    macroNames_.clear();
+    for (const keys::MacroInfo& info : keys::readMacroList(deviceDataFolder())) {
+        macroNames_.push_back(info.name);
+    }
+    CKorvaneUSBDevice::LoadLightLists();
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+int CKorvaneKeyboardDevice::writeOwnSettings() {
+    return WriteSettingsBlock(0, 0);
+}
+
+int CKorvaneKeyboardDevice::SetReportRate(int rate) {
+    system_.PollingRate = static_cast<uint16_t>(std::max(rate, 0));
+    profile_.WriteSystemStages(profile::packSystemStages(system_));
+    profile_.SaveProfile();
+    return writeOwnSettings();
+}
+
+int CKorvaneKeyboardDevice::SetSwitch(KeyboardSwitch which, bool on) {
+    const uint16_t value = on ? 1 : 0;
+    switch (which) {
+        case KeyboardSwitch::WinLock:
+            system_.WinFlag = value;
+            break;
+        case KeyboardSwitch::W:
+            system_.WFlag = value;
+            break;
+        case KeyboardSwitch::SixKey:
+            system_.Key6Flag = value;
+            break;
+    }
+    profile_.WriteSystemStages(profile::packSystemStages(system_));
+    profile_.SaveProfile();
+    return writeOwnSettings();
+}
+
+void CKorvaneKeyboardDevice::SetRepeatDelay(int delay) {
+    system_.RepeatDelay = static_cast<uint16_t>(std::max(delay, 0));
+    profile_.WriteSystemStages(profile::packSystemStages(system_));
+    profile_.SaveProfile();
+}
+
+void CKorvaneKeyboardDevice::SetRepeatRate(int rate) {
+    system_.Repeat = static_cast<uint16_t>(std::clamp(rate, 0, 0xFFFF));
+    profile_.WriteSystemStages(profile::packSystemStages(system_));
+    profile_.SaveProfile();
+}
+
+void CKorvaneKeyboardDevice::ResetRepeat() {
+    profile::CKeyboardProfiledata defaults;
+    defaults.LoadEntry(defaultDataFile());
+    const profile::SystemStagesRecord d = profile::unpackSystemStages(defaults.ReadSystemStages());
+    system_.Repeat = d.Repeat;
+    system_.RepeatDelay = d.RepeatDelay;
+    profile_.WriteSystemStages(profile::packSystemStages(system_));
+    profile_.SaveProfile();
+}
+
+// ---------------------------------------------------------------------------
+// Device
+
+int CKorvaneKeyboardDevice::IsOnline() {
+    return onlineThroughReceiver();
+}
+
+int CKorvaneKeyboardDevice::ReadDeviceLayout() {
+    const drivers::KeyboardLayoutRead read = driver_->readLayout();
+    if (read.info) {
+        storeDeviceInformation(*read.info);
+    }
+    if (!read.info || !read.keyTable || !read.ledList) {
+        return read.result;
+    }
+    keyTable_ = *read.keyTable;
+    ledList_ = *read.ledList;
+    const int keys = read.info->keyCount();
+    layout_ = dk::buildLayout(keyTable_, std::span(ledList_).first(std::min<std::size_t>(
+                                             static_cast<std::size_t>(keys), ledList_.size())),
+                              keys);
+    return read.result;
+}
+
+int CKorvaneKeyboardDevice::ReadOnboardSettings() {
+    if (channel_.isOpen()) {
+        drivers::KeyboardOnboardRead read;
+        if (driver_->readOnboardSettings(read) != kDone) {
+            return 0;
+        }
+        read.block[dk::block::kFirstByte] = static_cast<uint8_t>(read.activeProfile);
+        settingsBlock_ = read.block;
+        onboardProfile_ = read.activeProfile;
+        blockRead_ = true;
+    } else if (!blockRead_) {
+        // Nothing read yet: an empty block would wipe the profile's lighting.
+        return 0;
+    }
+    settingsBlock_[dk::block::kCleared] = 0;
+    if (lightLists().modeCodes.empty()) {
+        LoadLightLists();
+    }
+    const int before = effectState().effect;
+    const lighting::LightEffect light =
+        dk::lightingFromBlock(settingsBlock_, profile_.lightEffect(),
+                              [this](int code) { return lightModeForCode(code); });
+    const lighting::LightWords words = lighting::packLightEffect(light);
+    CKorvaneUSBDevice::SetLightEffect(words.word1, words.word2, words.word3, words.word4);
+    system_ = dk::switchesFromBlock(settingsBlock_, system_);
+    if (light.SelectItem != before || light.SelectItem == keyboard::kCustomMode) {
+        {
+            std::lock_guard lock(lightMutex_);
+            keyboard::initialiseMode(light.SelectItem, state_);
+            previewMode_ = light.SelectItem;
+        }
+        if (light.SelectItem == keyboard::kCustomMode) {
+            ReadCustomLights();
+            loadCustomGroupIntoFrame();
+            WriteCustomLights();
+        }
+    }
+    profile_.WriteSystemStages(profile::packSystemStages(system_));
+    profile_.WriteLightInfo(words);
+    profile_.SaveProfile();
+    return onboardProfile_;
+}
+
+int CKorvaneKeyboardDevice::WriteSettingsBlock(int profileNumber, int firstByte) {
+    dk::KeyboardSettingsInput in;
+    in.firstByte = static_cast<uint8_t>(firstByte);
+    in.light = profile_.lightEffect();
+    in.modeCode = [this](int mode) { return lightModeCode(mode); };
+    in.system = system_;
+    const int result = driver_->writeSettings(profileNumber, dk::buildKeyboardSettingsBlock(in));
+    if (result == device::result::kBankRefused) {
+        log::debugf("keyboard settings: no on-board profile %d", profileNumber);
+        return 0;
+    }
+    return asReturned(noteWrite(WriteKind::Settings, result));
+}
+
+int CKorvaneKeyboardDevice::WriteDeviceSettings(int profileNumber, int firstByte, int /*third*/,
+                                                int /*width*/, int /*height*/) {
+    return WriteSettingsBlock(profileNumber, firstByte);
+}
+
+int CKorvaneKeyboardDevice::WriteKeyMatrix(int profileNumber) {
+    return WriteKeyMatrix(profileNumber, keyList_);
+}
+
+int CKorvaneKeyboardDevice::WriteOwnKeys() {
+    return WriteKeyMatrix(0, keyList_);
+}
+
+int CKorvaneKeyboardDevice::WriteKeyMatrix(int profileNumber,
+                                           const std::vector<profile::KeyListEntry>& list) {
+    drivers::DeviceInformation info = deviceInformation();
+    const int result =
+        driver_->writeKeyMatrix(profileNumber, keyTable_, layout_.keys, list, macroCount(), info);
+    storeDeviceInformation(info);
+    if (result == device::result::kBankRefused) {
+        return result;
+    }
+    return asReturned(noteWrite(WriteKind::KeyTable, result));
+}
+
+std::vector<int> CKorvaneKeyboardDevice::CollectUsedMacros() {
+    return dk::planKeyMatrix(keyTable_, deviceInfo()[5], layout_.keys, keyList_, macroCount())
+        .usedMacros;
+}
+
+void CKorvaneKeyboardDevice::PruneMissingMacros() {
+    const int macros = macroCount();
+    bool changed = false;
+    for (profile::KeyListEntry& entry : keyList_) {
+        const keys::KeyAssignment& a = entry.assignment;
+        if (keys::isMacroAssignment(a) && a.first >= macros) {
+            entry.assignment = entry.defaultAssignment;
+            changed = true;
+        }
+    }
+    if (changed) {
+        profile_.WriteKeyList(keyList_);
+        profile_.SaveProfile();
+    }
+}
+
+int CKorvaneKeyboardDevice::UploadMacros(const std::vector<int>& macros) {
+    return uploadMacroImage(macros);
+}
+
+int CKorvaneKeyboardDevice::ReadCustomLights() {
+    const int keys = std::min<int>(deviceInfo()[5], static_cast<int>(drivers::kCustomLightPageSize / 3));
+    std::array<uint8_t, drivers::kCustomLightPageSize> page{};
+    const int result =
+        driver_->readCustomLights(0, std::span(page).first(static_cast<std::size_t>(keys) * 3));
+    if (result != kDone) {
+        return result;
+    }
+    {
+        std::lock_guard lock(lightMutex_);
+        const auto alpha = static_cast<uint8_t>(
+            lighting::BrightnessLevels[std::min<std::size_t>(effect_.level, 5)] * 255 >> 8);
+        for (std::size_t j = 0; j < kPositions && j < colours_.size(); ++j) {
+            const uint8_t led = layout_.leds[j];
+            if (led == dk::kNoKey || static_cast<std::size_t>(led) * 3 + 2 >= page.size()) {
+                continue;
+            }
+            colours_[j] = lighting::LedColour{page[led * 3u], page[led * 3u + 1],
+                                              page[led * 3u + 2], alpha};
+        }
+    }
+    profile_.WriteCustomLightMode(0, frameAsGroup());
+    profile_.SaveProfile();
+    return result;
+}
+
+std::array<uint8_t, drivers::kCustomLightPageSize> CKorvaneKeyboardDevice::customPage() const {
+    std::array<uint8_t, drivers::kCustomLightPageSize> page{};
+    std::lock_guard lock(lightMutex_);
+    for (std::size_t j = 0; j < kPositions && j < colours_.size(); ++j) {
+        const uint8_t led = layout_.leds[j];
+        if (led == dk::kNoKey || led > lighting::kEmptyKeyLedIndex) {
+            continue;
+        }
+        if (static_cast<std::size_t>(led) * 3 + 2 < page.size()) {
+            page[led * 3u] = colours_[j].red;
+            page[led * 3u + 1] = colours_[j].green;
+            page[led * 3u + 2] = colours_[j].blue;
+        }
+    }
+    return page;
+}
+
+int CKorvaneKeyboardDevice::WriteCustomLights() {
+    const lighting::EffectState light = effectState();
+    if (light.effect != keyboard::kCustomMode) {
+        return 0;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now < customPausedUntil_) {
+        return device::result::kNoAnswer;
+    }
+    const auto page = customPage();
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(deviceInfo()[5]) * 3, page.size());
+    const int group = lighting::unpackLightEffect(GetLightEffect()).CustomGroup;
+    const int result = driver_->writeCustomLights(group, std::span(page).first(length));
+    if (result != kDone) {
+        // A keyboard that stopped answering is not flooded.
+        customPausedUntil_ = now + std::chrono::milliseconds(200);
+    }
+    return noteWrite(WriteKind::CustomLights, result);
+}
+
+int CKorvaneKeyboardDevice::SetCustomKeyColour(int position) {
+    const lighting::EffectState light = effectState();
+    if (light.effect != keyboard::kCustomMode || position < 0 ||
+        static_cast<std::size_t>(position) >= kPositions) {
+        return 0;
+    }
+    {
+        std::lock_guard lock(lightMutex_);
+        if (static_cast<std::size_t>(position) < colours_.size()) {
+            colours_[static_cast<std::size_t>(position)] = lighting::LedColour{
+                light.colour.red, light.colour.green, light.colour.blue,
+                lighting::BrightnessLevels[std::min<std::size_t>(light.level, 5)]};
+        }
+    }
+    profile_.WriteCustomLightMode(profile_.ReadCustomLightModeGroupIndex(), frameAsGroup());
+    profile_.SaveProfile();
+    if (isWireless()) {
+        return 1;
+    }
+    const auto page = customPage();
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(deviceInfo()[5]) * 3, page.size());
+    return noteWrite(WriteKind::CustomLights,
+                     driver_->writeCustomLights(0, std::span(page).first(length)));
+}
+
+void CKorvaneKeyboardDevice::ReadPowerStatus() {
+    readPowerStatusToView();
+}
+
+void CKorvaneKeyboardDevice::SendLightFrame() {
+    const lighting::EffectState light = effectState();
+    if (!lightingOwner() || isWireless() ||
+        (light.effect != keyboard::kMusicMode && light.effect != keyboard::kExternalMode)) {
+        return;
+    }
+    std::array<uint8_t, drivers::kCustomLightPageSize> bytes{};
+    {
+        std::lock_guard lock(lightMutex_);
+        for (std::size_t j = 0; j < kPositions && j < colours_.size(); ++j) {
+            const uint8_t led = layout_.leds[j];
+            if (led == dk::kNoKey || static_cast<std::size_t>(led) * 3 + 2 >= bytes.size()) {
+                continue;
+            }
+            const lighting::LedColour& c = colours_[j];
+            bytes[led * 3u] = static_cast<uint8_t>(c.red * c.level >> 8);
+            bytes[led * 3u + 1] = static_cast<uint8_t>(c.green * c.level >> 8);
+            bytes[led * 3u + 2] = static_cast<uint8_t>(c.blue * c.level >> 8);
+        }
+    }
+    streamFrame(std::span(bytes).first(drivers::kKeyboardFrameSize));
+}
+
+// ---------------------------------------------------------------------------
+// Custom groups
+
+std::vector<profile::KeyColor> CKorvaneKeyboardDevice::frameAsGroup() const {
+    std::vector<profile::KeyColor> group;
+    std::lock_guard lock(lightMutex_);
+    for (const lighting::LedColour& c : colours_) {
+        group.push_back(profile::KeyColor{c.red, c.green, c.blue, c.level});
+    }
+    return group;
+}
+
+void CKorvaneKeyboardDevice::loadCustomGroupIntoFrame() {
+    const int group = profile_.ReadCustomLightModeGroupIndex();
+    const std::vector<profile::KeyColor> colours =
+        profile_.ReadCustomLightMode(group, static_cast<int>(ledCount()));
+    std::lock_guard lock(lightMutex_);
+    for (std::size_t j = 0; j < colours.size() && j < colours_.size(); ++j) {
+        colours_[j] = lighting::LedColour{colours[j].Red, colours[j].Green, colours[j].Blue,
+                                          colours[j].Alpha};
+    }
+}
+
+void CKorvaneKeyboardDevice::SelectCustomGroup(int group) {
+    profile_.WriteCustomLightModeGroupIndex(group);
+    profile_.SaveProfile();
+}
+
+void CKorvaneKeyboardDevice::RefreshCustomGroup() {
+    loadCustomGroupIntoFrame();
+    WriteCustomLights();
+}
+
+void CKorvaneKeyboardDevice::FillCustomGroup(bool on) {
+    const lighting::EffectState light = effectState();
+    const lighting::LedColour colour =
+        on ? lighting::LedColour{light.colour.red, light.colour.green, light.colour.blue,
+                                 lighting::BrightnessLevels[std::min<std::size_t>(light.level, 5)]}
+           : lighting::LedColour{};
+    {
+        std::lock_guard lock(lightMutex_);
+        std::fill(colours_.begin(), colours_.end(), colour);
+    }
+    WriteCustomLights();
+    profile_.WriteCustomLightMode(profile_.ReadCustomLightModeGroupIndex(), frameAsGroup());
+    profile_.SaveProfile();
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+void CKorvaneKeyboardDevice::startPreview() {
+    preview_.stop(keyboard::kPreviewStopBound);
+    {
+        std::lock_guard lock(lightMutex_);
+        keyboard::initialiseMode(effect_.effect, state_);
+    }
+    preview_.start(LightPreview::Family{
+        [this] { return channel_.isOpen(); }, [this] { return syncActive(); },
+        [this] {
+            std::lock_guard lock(lightMutex_);
+            return keyboard::previewStepTicks(effect_.effect, effect_, state_,
+                                              profile_.customEffectSteps());
+        },
+        [this] { previewStep(); }, "KB灯光线程设定退出"});
+}
+
+void CKorvaneKeyboardDevice::previewStep() {
+    std::lock_guard lock(lightMutex_);
+    const uint64_t now = nowMs();
+    if (effect_.effect != previewMode_) {
+        previewMode_ = effect_.effect;
+        keyboard::initialiseMode(previewMode_, state_);
+    }
+    keyboard::renderStep(effect_.effect, effect_, state_, colours_,
+                         keyboard::PreviewInputs{now, profile_.customEffectSteps(), audio_});
+    keyboard::applyPerKeyEffects(keyboard::perKeyEffectsFromRecords(ledEffects_), colours_, now);
+}
+
+void CKorvaneKeyboardDevice::SetSpectrum(std::span<const std::uint32_t> levels) {
+    std::lock_guard lock(lightMutex_);
+    keyboard::storeSpectrum(state_, levels, effect_.effect, audio_.AudioMode);
+}
+
+void CKorvaneKeyboardDevice::SetExternalColour(std::span<const std::uint32_t> values) {
+    std::lock_guard lock(lightMutex_);
+    keyboard::storeExternalColour(state_, values);
+}
+
+void CKorvaneKeyboardDevice::OnConnected() {
+    ReadDeviceLayout();
+    ReloadProfile();
+    ReadOnboardSettings();
+    RefreshPage();
+    if (previewEnabled_) {
+        startPreview();
+    }
+    resendPendingWrites();
+    setConnectionRead(true);
+}
+
+void CKorvaneKeyboardDevice::OnResync() {
+    if (reloadRequested_) {
+        reloadRequested_ = false;
+        if (view_ != nullptr) {
+            view_->reloadProfileList();
+        }
+        ReloadProfile();
+    }
+    ReadOnboardSettings();
+    RefreshPage();
+}
+
+void CKorvaneKeyboardDevice::HandleNotification(uint16_t code, device::DeviceKind /*from*/) {
+    if (code == keyboard::kResyncNotification || code == keyboard::kReloadNotification) {
+        log::debug("接收到自动添加设备的同步信息要求");
+        if (code == keyboard::kReloadNotification) {
+            reloadRequested_ = true;
+        }
+        if (view_ != nullptr) {
+            view_->resyncRequested();
+        } else {
+            OnResync();
+        }
+        return;
+    }
+    if (code <= keyboard::kReloadNotification || !channel_.isOpen()) {
+        return;
+    }
+    const int high = code >> 8;
+    if (high == keyboard::kProfileNotification || high == keyboard::kProfileStageNotification) {
+        onboardProfile_ = code & 0x0F;
+        settingsBlock_[dk::block::kFirstByte] = static_cast<uint8_t>(onboardProfile_);
+        RefreshPage();
+    }
+}
+
+CKorvaneUSBDevice::ProfileApplied CKorvaneKeyboardDevice::ApplySelectedProfile() {
+    ProfileApplied applied;
+    ReloadProfile();
+    PruneMissingMacros();
+    RefreshPage();
+    applied.settings = WriteSettingsBlock(0, 0);
+    applied.macros = UploadMacros(CollectUsedMacros());
+    loadCustomGroupIntoFrame();
+    WriteCustomLights();
+    applied.keys = WriteOwnKeys();
+    return applied;
+}
+
+}  // namespace korvane::devices
