@@ -108,20 +108,26 @@ void KeyboardPage::RefreshPage() {
     showSwitches();
 }
 
+// A key that does what it always did keeps the drawing's short caption ("Bksp"); a changed
+// one shows what it does now and is marked.
 void KeyboardPage::showKeyLabels() {
     const ui::Language& language = host_.services().language;
     const std::vector<profile::KeyListEntry>& keys = keyboard_.keyList();
-    for (std::size_t j = 0; j < keys.size(); ++j) {
+    if (captions_.empty()) {
+        for (std::size_t j = 0; j < drivers::keyboard::kKeyPositionCount; ++j) {
+            ui::Control* button = keyButton(static_cast<int>(j));
+            captions_.push_back(button != nullptr ? button->text() : std::string());
+        }
+    }
+    for (std::size_t j = 0; j < keys.size() && j < captions_.size(); ++j) {
         ui::Control* button = keyButton(static_cast<int>(j));
         if (button == nullptr) {
             continue;
         }
         const std::string_view key = keys::keyNameKey(keys[j].assignment);
         const std::string name = key.empty() ? std::string() : language.text(std::string(key));
-        if (!name.empty()) {
-            button->setText(name);
-        }
         const bool changed = keys[j].assignment != keys[j].defaultAssignment;
+        button->setText(changed && !name.empty() ? name : captions_[j]);
         button->setAttribute("marked", changed ? "1" : "");
         button->setToolTip(language.text("Key_Set") + name);
     }
@@ -139,7 +145,7 @@ void KeyboardPage::showSwitches() {
         ui::setSelected(root, indexed("repeat_delay_check_", n), n == delay, ui::Notify::No);
     }
     ui::setText(root, "repeat_delay_time_label1",
-                text("Repeat_Delay_Time") + std::to_string(250 * delay + 250) + "ms");
+                text("Repeat_Delay_Time") + std::to_string(250 * delay + 250) + " ms");
     ui::setValue(root, "repeat_rate_slider", s.Repeat);
     ui::setSelected(root, "winlockflag_option", s.WinFlag != 0, ui::Notify::No);
     ui::setSelected(root, "wflag_option", s.WFlag != 0, ui::Notify::No);

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/keyboard_device.h"
 #include "pages/device_page.h"
@@ -63,6 +65,8 @@ class KeyboardPage : public DevicePage {
     devices::CKorvaneKeyboardDevice& keyboard_;
     std::unique_ptr<KeyPanels> keyPanels_;
     std::function<void()> reloadProfiles_;
+    // The drawing's own captions of the key buttons, by position.
+    std::vector<std::string> captions_;
 };
 
 }  // namespace korvane::pages

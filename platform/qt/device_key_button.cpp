@@ -28,9 +28,18 @@ void DeviceKeyButton::paintEvent(QPaintEvent* /*event*/) {
     painter.setBrush(isEnabled() ? fill : fill.darker(150));
     painter.drawRoundedRect(area, 3, 3);
     if (!text().isEmpty()) {
-        // Dark text on light keys, light text on dark ones.
+        // Dark text on light keys, light text on dark ones; a caption longer than the key is
+        // cut with an ellipsis rather than at both ends.
         painter.setPen(fill.lightness() > 128 ? Qt::black : Qt::white);
-        painter.drawText(area, Qt::AlignCenter, text());
+        const QString shown =
+            painter.fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(area.width()) - 2);
+        painter.drawText(area, Qt::AlignCenter, shown);
+    }
+    // A key whose function was changed carries a dot in its corner.
+    if (!property("marked").toString().isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(QPalette::Highlight));
+        painter.drawEllipse(QPointF(area.right() - 3.0, area.top() + 3.0), 2.0, 2.0);
     }
 }
 
