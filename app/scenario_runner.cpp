@@ -36,6 +36,7 @@ constexpr CommandShape kCommands[] = {
     {"snapshot", 2, 2}, {"answer", 2, 2}, {"choose-file", 1, 2}, {"suspend", 1, 1}, {"resume", 1, 1}, {"fault", 3, 7}, {"choose-menu", 1, 2},
     {"expect-memory", 5, 1000}, {"set-memory", 5, 1000}, {"press", 2, 2}, {"focus", 2, 2},
     {"expect-file", 3, 1000}, {"activate", 2, 3}, {"await-memory", 5, 1000},
+    {"count-commands", 2, 2}, {"expect-commands", 4, 4}, {"await-commands", 4, 4},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -163,7 +164,9 @@ void ScenarioRunner::runNext() {
         const ScenarioLine& line = lines_[next_ - 1];
         std::string reason;
         int ignored = 0;
-        const char* expectation = line.words[0] == "await-memory" ? "expect-memory" : "expect";
+        const char* expectation = line.words[0] == "await-memory"     ? "expect-memory"
+                                  : line.words[0] == "await-commands" ? "expect-commands"
+                                                                      : "expect";
         bool held = line.words[0] == "await-log"
                         ? countLog(restAfter(line.text, 1)) > 0
                         : run(ScenarioLine{line.number, line.text, withCommand(line.words, expectation)},
@@ -188,7 +191,8 @@ void ScenarioRunner::runNext() {
         return;
     }
     const ScenarioLine& line = lines_[next_++];
-    if (line.words[0] == "await" || line.words[0] == "await-log" || line.words[0] == "await-memory") {
+    if (line.words[0] == "await" || line.words[0] == "await-log" || line.words[0] == "await-memory" ||
+        line.words[0] == "await-commands") {
         awaiting_ = true;
         awaitUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAwaitMs);
         QTimer::singleShot(0, this, [this] { runNext(); });
@@ -347,6 +351,41 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             return false;
         }
         return true;
+    }
+    if (cmd == "count-commands" || cmd == "expect-commands") {
+        auto* s = needSimulator();
+        if (s == nullptr) return false;
+        auto firmware = s->firmware(w[1]);
+        if (!firmware) {
+            firmware = s->firmware(s->firmwareName(w[1]));
+        }
+        if (!firmware) {
+            *reason = "no firmware " + w[1];
+            return false;
+        }
+        auto& marks = commandMarks_[w[1]];
+        if (cmd == "count-commands") {
+            marks.clear();
+            for (int code = 0; code < 256; ++code) {
+                marks[static_cast<uint8_t>(code)] = firmware->commandCount(static_cast<uint8_t>(code));
+            }
+            return true;
+        }
+        auto code = parseNumber(w[2], 16);
+        const std::string& wanted = w[3];
+        auto n = wanted.size() > 1 ? parseNumber(wanted.substr(1)) : std::nullopt;
+        if (!code || *code < 0 || *code > 255 || !n || (wanted[0] != '=' && wanted[0] != '>')) {
+            *reason = "HEXCODE and =N or >N expected";
+            return false;
+        }
+        const uint8_t c = static_cast<uint8_t>(*code);
+        const uint64_t since = firmware->commandCount(c) - (marks.count(c) ? marks[c] : 0);
+        const bool held = wanted[0] == '=' ? since == static_cast<uint64_t>(*n)
+                                           : since > static_cast<uint64_t>(*n);
+        if (!held) {
+            *reason = std::to_string(since) + " commands 0x" + w[2] + " since the count began";
+        }
+        return held;
     }
     if (cmd == "expect-memory" || cmd == "set-memory") {
         auto* s = needSimulator();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -76,6 +77,8 @@ private:
     std::function<void(int)> done_;
     std::mutex logMutex_;
     std::vector<std::string> log_;
+    // Command counts of each firmware at its last "count-commands".
+    std::map<std::string, std::map<uint8_t, uint64_t>> commandMarks_;
 };
 
 }  // namespace korvane::app

@@ -513,12 +513,14 @@ void CKorvaneKeyboardDevice::SetExternalColour(std::span<const std::uint32_t> va
 void CKorvaneKeyboardDevice::OnConnected() {
     ReadDeviceLayout();
     ReloadProfile();
+    // What the keyboard did not take goes first: the on-board settings read next would
+    // otherwise put the keyboard's old switches back into the profile.
+    resendPendingWrites();
     ReadOnboardSettings();
     RefreshPage();
     if (previewEnabled_) {
         startPreview();
     }
-    resendPendingWrites();
     setConnectionRead(true);
 }
 
