@@ -387,11 +387,14 @@ int CKorvaneKeyboardDevice::SetCustomKeyColour(int position) {
     if (isWireless()) {
         return 1;
     }
+    // The edited group's own page: writing page 0 whatever the group would overwrite group 0's
+    // colours on the keyboard and leave the shown group unchanged.
     const auto page = customPage();
     const std::size_t length =
         std::min<std::size_t>(static_cast<std::size_t>(deviceInfo()[5]) * 3, page.size());
+    const int group = lighting::unpackLightEffect(GetLightEffect()).CustomGroup;
     return noteWrite(WriteKind::CustomLights,
-                     driver_->writeCustomLights(0, std::span(page).first(length)));
+                     driver_->writeCustomLights(group, std::span(page).first(length)));
 }
 
 void CKorvaneKeyboardDevice::ReadPowerStatus() {

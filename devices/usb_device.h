@@ -196,6 +196,9 @@ class CKorvaneUSBDevice : public lighting::LightingTarget {
         int keys = 0;
     };
     virtual ProfileApplied ApplySelectedProfile();
+    // The writes whose last attempt failed, sent again once the device is connected again or
+    // back in its receiver's reach.
+    void resendPendingWrites();
 
   protected:
     // Milliseconds on a steady clock, for the blink frames.
@@ -205,8 +208,6 @@ class CKorvaneUSBDevice : public lighting::LightingTarget {
     // Records the outcome of a write of `kind`: a failure marks the block to be sent again and,
     // while a device is connected, tells the page; success clears the mark.
     int noteWrite(WriteKind kind, int result);
-    // The writes whose last attempt failed, sent again once the device is connected again.
-    void resendPendingWrites();
     // What the mouse and the keyboard share:
     // 1 when the channel is open, the device is wireless and the link query answers.
     int onlineThroughReceiver();

@@ -119,6 +119,8 @@ void CDeviceOptionUI::onReachability() {
         const bool online = d.IsOnline() != 0;
         if (online && !tabVisible()) {
             showTab(true);
+            // What failed while it was out of reach was promised for its return.
+            d.resendPendingWrites();
             if (d.batteryPanel()) {
                 d.ReadPowerStatus();
             }

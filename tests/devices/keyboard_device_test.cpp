@@ -189,10 +189,14 @@ TEST(KeyboardDevice, CustomLightsTravelByLedInTheSelectedGroupsPage) {
     });
     rig.keyboard->SelectCustomGroup(2);
     rig.recorder.clear();
-    // Key A (position 64) takes the current colour; on the cable it goes out as page 0.
-    EXPECT_EQ(rig.keyboard->SetCustomKeyColour(64), 1);
+    // Key A (position 64) takes the current colour; it goes out in group 2's page and group 0's
+    // page on the keyboard keeps its colours.
     const uint8_t led = simKeyAt(64)->led;
-    EXPECT_EQ(rig.memory(Region::CustomLight, led * 3u, 3), (std::vector<uint8_t>{0x11, 0x22, 0x33}));
+    const std::vector<uint8_t> page0 = rig.memory(Region::CustomLight, 0, 512);
+    EXPECT_EQ(rig.keyboard->SetCustomKeyColour(64), 1);
+    EXPECT_EQ(rig.memory(Region::CustomLight, 2 * 512 + led * 3u, 3),
+              (std::vector<uint8_t>{0x11, 0x22, 0x33}));
+    EXPECT_EQ(rig.memory(Region::CustomLight, 0, 512), page0);
     // The whole group filled and written to page 2 (the selected group).
     rig.keyboard->FillCustomGroup(true);
     EXPECT_EQ(rig.memory(Region::CustomLight, 2 * 512 + simKeyAt(0)->led * 3u, 3),
