@@ -780,6 +780,33 @@ TEST(KeyboardRender, PerLightCountersAndHues) {
     EXPECT_EQ(drops.preview.brightness[45], PulseCurve[64 + (drops.preview.counter[45] / 3)]);
 }
 
+TEST(KeyboardRender, SharedPhaseWrapsBothWays) {
+    struct Case {
+        int mode;
+        std::uint8_t multi;
+        std::uint8_t range;  // 192 hues, 128 or 96 curve places
+    };
+    const Case cases[] = {
+        {1, 1, 192}, {1, 0, 96},  {2, 1, 192}, {2, 0, 96},   {3, 1, 192},  {3, 0, 96},
+        {4, 0, 192}, {5, 0, 128}, {5, 1, 128}, {12, 0, 192}, {18, 0, 192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " multi " << int(c.multi));
+        const std::uint8_t last = static_cast<std::uint8_t>(c.range - 1);
+        struct Move {
+            std::uint8_t direction;
+            std::uint8_t from;
+            std::uint8_t to;
+        };
+        for (const Move m : {Move{1, last, 0}, Move{1, 3, 4}, Move{0, 0, last}, Move{0, 3, 2}}) {
+            Preview run(c.mode);
+            run.preview.phase = m.from;
+            run.step(c.mode, lightState(5, m.direction, c.multi));
+            EXPECT_EQ(run.preview.phase, m.to) << int(m.direction) << " from " << int(m.from);
+        }
+    }
+}
+
 TEST(KeyboardRender, SnakeAndRainStepByDirectionAndWrap) {
     struct Case {
         int mode;
