@@ -21,14 +21,14 @@ constexpr std::uint8_t kRowMask = (1u << kMatrixRows) - 1;
 // Tables
 
 constexpr LightRows<kMatrixRows> kLedMatrix = {{
-    {N, N, 0, 1, 2, 3, 4, 18, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, N, N, N, N},
-    {120, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 101, 35, 36, 37, 38, 39, 40, 41},
-    {121, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 103, 56, 57, 58, 59, 60, 61, 16},
-    {122, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 62, 75, 79, 82, 83, 17, 76, 77, 78, 119},
-    {123, 84, 102, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 100, 19, 95, 80, 96, 81, 97, 98, 99,
-     118},
-    {124, 105, 106, 20, 107, 126, 127, 108, 128, 129, 109, 125, 110, 111, 130, 112, 113, 114, 115,
-     116, 104, 117, 131},
+    // clang-format off
+    {  N,  N,  0,  1,  2,  3,  4, 18,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15,  N,  N,  N,  N},
+    {120, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,101, 35, 36, 37, 38, 39, 40, 41},
+    {121, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,103, 56, 57, 58, 59, 60, 61, 16},
+    {122, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 62, 75, 79, 82, 83, 17, 76, 77, 78,119},
+    {123, 84,102, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94,100, 19, 95, 80, 96, 81, 97, 98, 99,118},
+    {124,105,106, 20,107,126,127,108,128,129,109,125,110,111,130,112,113,114,115,116,104,117,131},
+    // clang-format on
 }};
 
 struct CellEntry {
@@ -96,9 +96,9 @@ struct Builder {
 
 constexpr std::array<std::uint8_t, kLightCount> makeSerpentine() {
     Builder<kLightCount> b;
-    b.row(0, 18, 2);    // Pause back to Esc
-    b.column(1, 1, 5);  // down the left edge
-    b.row(5, 2, 22);    // along the bottom row
+    b.row(0, 18, 2);     // Pause back to Esc
+    b.column(1, 1, 5);   // down the left edge
+    b.row(5, 2, 22);     // along the bottom row
     b.column(22, 4, 3);  // up the right edge to 119
     b.row(1, 22, 2);
     b.row(2, 2, 22);
@@ -309,8 +309,7 @@ constinit const std::array<std::array<std::uint8_t, kRainLightsPerStep>, kRainSt
     makeRain();
 constinit const std::array<std::array<std::uint8_t, kMatrixRows>, kSweepSixSteps> SweepSix =
     makeSweepSix();
-constinit const std::array<std::array<std::uint8_t, 2>, kSweepTwoSteps> SweepTwo =
-    makeSweepTwo();
+constinit const std::array<std::array<std::uint8_t, 2>, kSweepTwoSteps> SweepTwo = makeSweepTwo();
 constinit const std::array<std::uint8_t, kSnakePlaces> SnakeOrder = makeSnake();
 constinit const std::array<std::uint8_t, kStarlightCandidateCount> StarlightCandidates =
     makeStarlight();
@@ -574,7 +573,8 @@ void swirl(const EffectState& light, KeyboardPreview& p, std::span<LedColour> fr
 
 void breathing(const EffectState& light, KeyboardPreview& p, std::span<LedColour> frame) {
     const std::size_t phase = stepShared(p, light, lighting::kPulseCurveSize);
-    const std::uint8_t level = lighting::scaleByte(brightnessOf(light), lighting::PulseCurve[phase]);
+    const std::uint8_t level =
+        lighting::scaleByte(brightnessOf(light), lighting::PulseCurve[phase]);
     for (std::size_t c = 0; c < kMatrixColumns; ++c) {
         paintColumn(frame, c, hueOrFixed(light, 7 * c), level);
     }
@@ -652,8 +652,7 @@ void reactiveRipple(int mode, const EffectState& light, KeyboardPreview& p,
     paintFromWorkArea(light, p, frame);
 }
 
-void starlight(int mode, const EffectState& light, KeyboardPreview& p,
-               std::span<LedColour> frame) {
+void starlight(int mode, const EffectState& light, KeyboardPreview& p, std::span<LedColour> frame) {
     fadeAll(p, mode);
     for (int star = 0; star < 6; ++star) {
         const std::uint8_t l = StarlightCandidates[randomBelow(p, StarlightCandidates.size())];
@@ -838,14 +837,16 @@ void rain(const EffectState& light, KeyboardPreview& p, std::span<LedColour> fra
     for (std::size_t i = 0; i < kLightCount; ++i) {
         const int streak = std::max(p.brightness[i] - kRainStreakFloor, 0);
         paint(frame, i, hueOrFixed(light, p.hue[i]),
-              lighting::scaleByte(brightness, static_cast<std::uint8_t>(
-                                                  streak * 255 / (255 - kRainStreakFloor))));
+              lighting::scaleByte(
+                  brightness, static_cast<std::uint8_t>(streak * 255 / (255 - kRainStreakFloor))));
     }
 }
 
 void externalColour(const EffectState& light, const KeyboardPreview& p,
                     std::span<LedColour> frame) {
-    const auto channel = [](std::uint32_t v) { return static_cast<std::uint8_t>(std::min(v, 255u)); };
+    const auto channel = [](std::uint32_t v) {
+        return static_cast<std::uint8_t>(std::min(v, 255u));
+    };
     const Rgb rgb{channel(p.externalColour[0]), channel(p.externalColour[1]),
                   channel(p.externalColour[2])};
     paintAll(frame, rgb, brightnessOf(light));
@@ -1069,9 +1070,8 @@ void prepareMode(int mode, KeyboardPreview& p) {
                     const std::uint8_t l = ColumnArrangement[r][c];
                     if (l != N) {
                         p.counter[l] = TwinkleStart[r];
-                        p.brightness[l] =
-                            lighting::PulseCurve[TwinkleStart[r] * lighting::kPulseCurveSize /
-                                                 kWheel];
+                        p.brightness[l] = lighting::PulseCurve[TwinkleStart[r] *
+                                                               lighting::kPulseCurveSize / kWheel];
                         p.hue[l] = wrapHue(7 * c);
                     }
                 }
@@ -1100,8 +1100,8 @@ void prepareMode(int mode, KeyboardPreview& p) {
     }
 }
 
-void renderMode(int mode, const EffectState& light, KeyboardPreview& p,
-                std::span<LedColour> frame, const PreviewInputs& in);
+void renderMode(int mode, const EffectState& light, KeyboardPreview& p, std::span<LedColour> frame,
+                const PreviewInputs& in);
 
 // The step list: each step draws its own mode with its own settings for Time milliseconds
 // (0 or less: a single step); a step that names no renderer is dark.
@@ -1145,8 +1145,8 @@ void stepList(const EffectState& light, KeyboardPreview& p, std::span<LedColour>
     renderMode(step.LEDREGMode, s, p, frame, in);
 }
 
-void renderMode(int mode, const EffectState& light, KeyboardPreview& p,
-                std::span<LedColour> frame, const PreviewInputs& in) {
+void renderMode(int mode, const EffectState& light, KeyboardPreview& p, std::span<LedColour> frame,
+                const PreviewInputs& in) {
     EffectState s = working(light, p);
     switch (mode) {
         case 1:
@@ -1308,8 +1308,8 @@ std::uint8_t spectrumBarRows(std::uint32_t level) {
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(rows, 0, kMatrixRows));
 }
 
-bool storeSpectrum(KeyboardPreview& preview, std::span<const std::uint32_t> levels,
-                   int lightMode, std::uint8_t audioMode) {
+bool storeSpectrum(KeyboardPreview& preview, std::span<const std::uint32_t> levels, int lightMode,
+                   std::uint8_t audioMode) {
     for (std::size_t i = 0; i < kSpectrumBands; ++i) {
         preview.spectrum[i] = i < levels.size() ? levels[i] : 0;
     }
@@ -1370,9 +1370,9 @@ void applyPerKeyEffects(std::span<const PerKeyEffect> effects, std::span<LedColo
                 // colour cycling moves 16 wheel places with every breath
                 const std::size_t hue = (places / lighting::kPulseCurveSize) * 16;
                 const Rgb rgb = e.MultiColor != 0 ? lighting::wheelColour(hue) : fixed;
-                frame[entry.light] = LedColour{rgb.red, rgb.green, rgb.blue,
-                                               lighting::scaleByte(brightness,
-                                                                   lighting::PulseCurve[phase])};
+                frame[entry.light] =
+                    LedColour{rgb.red, rgb.green, rgb.blue,
+                              lighting::scaleByte(brightness, lighting::PulseCurve[phase])};
                 break;
             }
             case kPerKeyColourCycle: {

@@ -172,11 +172,11 @@ unsigned previewStepTicks(int mode, const lighting::EffectState& light,
 bool hasRenderer(int mode);
 
 // Resets the preview (phases, per-light bytes, ripple planes, audio tables, the step list
-// position; the generator, key states and external colour stay) and prepares `mode`: mode 13
-// seeds a ripple in column 10, 15 sets counters from TwinkleStart and hues 7 × column, 16 seeds
-// a ripple in column 1, 22 sets hues (192 − 8 × column − 35 × row) mod 192 and counters
-// 7 × column; every other mode gets the hue ramp (33 × i) mod 192. Mode 20's colours are the
-// caller's (the frame is not touched here).
+// position; the generator, key states, spectrum levels and external colour stay) and prepares
+// `mode`: mode 13 seeds a ripple in column 10, 15 sets counters from TwinkleStart and hues
+// 7 × column, 16 seeds a ripple in column 1, 22 sets hues (192 − 8 × column − 35 × row) mod 192
+// and counters 7 × column; every other mode gets the hue ramp (33 × i) mod 192. Mode 20's
+// colours are the caller's (the frame is not touched here).
 void initialiseMode(int mode, KeyboardPreview& preview);
 
 // One step of `mode` into `frame` (entries past 131 are made dark). `light` gives level, speed,
@@ -196,8 +196,8 @@ std::uint8_t spectrumBarRows(std::uint32_t level);
 // Stores up to 25 spectrum levels (missing ones read 0). In light mode 29 with audio mode 2 it
 // also adds the block's loudness to the running sum and, once the sum reaches 71, clears it and
 // starts a ripple at light 51; returns whether it did.
-bool storeSpectrum(KeyboardPreview& preview, std::span<const std::uint32_t> levels,
-                   int lightMode, std::uint8_t audioMode);
+bool storeSpectrum(KeyboardPreview& preview, std::span<const std::uint32_t> levels, int lightMode,
+                   std::uint8_t audioMode);
 
 // Stores up to six values of the colour block (missing ones read 0).
 void storeExternalColour(KeyboardPreview& preview, std::span<const std::uint32_t> values);
@@ -225,7 +225,7 @@ std::vector<PerKeyEffect> perKeyEffectsFromRecords(
 // SpeedStepTicks[speed] ms, colour cycling walks ColourWheel at the same pace, flashing is on for
 // blinkPeriodMs(speed) and off as long. Fx 0 runs the curve and wheel backwards. Entries for
 // lights outside the frame are ignored; later entries for a light paint over earlier ones.
-void applyPerKeyEffects(std::span<const PerKeyEffect> effects,
-                        std::span<lighting::LedColour> frame, std::uint64_t nowMs);
+void applyPerKeyEffects(std::span<const PerKeyEffect> effects, std::span<lighting::LedColour> frame,
+                        std::uint64_t nowMs);
 
 }  // namespace korvane::devices::keyboard

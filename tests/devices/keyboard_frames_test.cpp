@@ -76,22 +76,21 @@ bool isLight(std::uint8_t l) {
 // ---------------------------------------------------------------------------------------------
 // Tables
 
+// The keyboard as it sits, row by row.
+const LightRows<kMatrixRows> kKeyboardRows = {{
+    // clang-format off
+    {  N,  N,  0,  1,  2,  3,  4, 18,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15,  N,  N,  N,  N},
+    {120, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,101, 35, 36, 37, 38, 39, 40, 41},
+    {121, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,103, 56, 57, 58, 59, 60, 61, 16},
+    {122, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 62, 75, 79, 82, 83, 17, 76, 77, 78,119},
+    {123, 84,102, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94,100, 19, 95, 80, 96, 81, 97, 98, 99,118},
+    {124,105,106, 20,107,126,127,108,128,129,109,125,110,111,130,112,113,114,115,116,104,117,131},
+    // clang-format on
+}};
+
 TEST(KeyboardTables, LedMatrixHoldsTheKeysAsTheySit) {
-    const LightRows<kMatrixRows> expected = {{
-        {N, N, 0, 1, 2, 3, 4, 18, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, N, N, N, N},
-        {120, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 101, 35, 36, 37, 38, 39, 40,
-         41},
-        {121, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 103, 56, 57, 58, 59, 60, 61,
-         16},
-        {122, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 62, 75, 79, 82, 83, 17, 76, 77, 78,
-         119},
-        {123, 84, 102, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 100, 19, 95, 80, 96, 81, 97, 98, 99,
-         118},
-        {124, 105, 106, 20, 107, 126, 127, 108, 128, 129, 109, 125, 110, 111, 130, 112, 113, 114,
-         115, 116, 104, 117, 131},
-    }};
     for (std::size_t r = 0; r < kMatrixRows; ++r) {
-        EXPECT_EQ(LedMatrix[r], expected[r]) << "row " << r;
+        EXPECT_EQ(LedMatrix[r], kKeyboardRows[r]) << "row " << r;
     }
 }
 
@@ -105,15 +104,16 @@ TEST(KeyboardTables, EveryLightSitsInExactlyOneCell) {
             }
             ASSERT_TRUE(isLight(l)) << int(l);
             ++seen[l];
-            EXPECT_EQ(cellOf(l), (Cell{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(r)}));
+            EXPECT_EQ(cellOf(l),
+                      (Cell{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(r)}));
         }
     }
     for (std::size_t l = 0; l < kLightCount; ++l) {
         EXPECT_EQ(seen[l], 1) << l;
     }
     Cell cell;
-    for (const std::size_t none : {std::size_t{132}, std::size_t{169}, std::size_t{170},
-                                   std::size_t{100000}}) {
+    for (const std::size_t none :
+         {std::size_t{132}, std::size_t{169}, std::size_t{170}, std::size_t{100000}}) {
         EXPECT_FALSE(cellOfLight(none, cell)) << none;
     }
 }
@@ -124,8 +124,8 @@ TEST(KeyboardTables, SerpentineOrderWalksTheEdgeThenTheRows) {
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), isLight));
 
     // row 0 from Pause back to Esc, then down the left edge
-    const std::vector<std::uint8_t> start = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 18, 4, 3, 2, 1,
-                                             0, 21, 42, 63, 84, 105, 106};
+    const std::vector<std::uint8_t> start = {15, 14, 13, 12, 11, 10, 9,  8,  7,  6,   5,  18,
+                                             4,  3,  2,  1,  0,  21, 42, 63, 84, 105, 106};
     EXPECT_TRUE(std::equal(start.begin(), start.end(), SerpentineOrder.begin()));
     // along the bottom row to its end, up the right edge to 119, back along row 1 from 41
     const auto at119 = std::find(SerpentineOrder.begin(), SerpentineOrder.end(), 119);
@@ -311,10 +311,10 @@ TEST(KeyboardStepTicks, ByModeAndSpeed) {
         unsigned ticks;
     };
     const Case cases[] = {
-        {1, 0, 10},  {1, 1, 8},   {1, 2, 5},  {1, 3, 3},  {1, 4, 1},  {24, 2, 5},
-        {16, 0, 3},  {16, 4, 3},  {18, 0, 3}, {18, 4, 3}, {29, 0, 2}, {29, 4, 2},
-        {30, 0, 1},  {30, 1, kEveryPass}, {30, 4, kEveryPass},
-        {5, -3, 10}, {5, 9, 1},   {0, 2, 5},  {99, 3, 3}, {-1, 0, 10},
+        {1, 0, 10},  {1, 1, 8},  {1, 2, 5},  {1, 3, 3},           {1, 4, 1},
+        {24, 2, 5},  {16, 0, 3}, {16, 4, 3}, {18, 0, 3},          {18, 4, 3},
+        {29, 0, 2},  {29, 4, 2}, {30, 0, 1}, {30, 1, kEveryPass}, {30, 4, kEveryPass},
+        {5, -3, 10}, {5, 9, 1},  {0, 2, 5},  {99, 3, 3},          {-1, 0, 10},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stepTicks(c.mode, c.speed), c.ticks) << c.mode << " " << c.speed;
@@ -413,9 +413,9 @@ TEST(KeyboardInitialise, ArrangementModesSetHuesAndCounters) {
     };
     const Case cases[] = {
         // mode 15: hue 7 × column, counter from the row's start
-        {15, 0, 14, TwinkleStart[0]},     // row 0, column 2
-        {15, 41, 154, TwinkleStart[1]},   // row 1, column 22
-        {15, 126, 35, TwinkleStart[6]},   // keyless light below column 5
+        {15, 0, 14, TwinkleStart[0]},    // row 0, column 2
+        {15, 41, 154, TwinkleStart[1]},  // row 1, column 22
+        {15, 126, 35, TwinkleStart[6]},  // keyless light below column 5
         // mode 22: hue (192 − 8 × column − 35 × row) mod 192, counter 7 × column
         {22, 120, 157, 0},    // row 1, column 0
         {22, 41, 173, 154},   // row 1, column 22
@@ -537,9 +537,8 @@ TEST(KeyboardRender, BaseRenderersForFourTwentyThreeAndTwentySixToTwentyEight) {
         {26, lighting::framePulseWheel},
         {27, lighting::framePulseBasic},
         {28, [](EffectState&, std::span<LedColour> f) { return lighting::frameOff(f); }},
-        {23, [](EffectState& s, std::span<LedColour> f) {
-             return lighting::frameBlinkWheel(s, f, 5000);
-         }},
+        {23, [](EffectState& s,
+                std::span<LedColour> f) { return lighting::frameBlinkWheel(s, f, 5000); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -625,7 +624,8 @@ TEST(KeyboardRender, RippleSpreadsOneCellAStepAndFades) {
     EXPECT_EQ(run.preview.brightness[70], 255);
     run.step(9, light);
     EXPECT_EQ(run.preview.brightness[70], 215);  // faded once, not lit again
-    for (const std::uint8_t n : {LedMatrix[2][8], LedMatrix[4][8], LedMatrix[3][7], LedMatrix[3][9]}) {
+    for (const std::uint8_t n :
+         {LedMatrix[2][8], LedMatrix[4][8], LedMatrix[3][7], LedMatrix[3][9]}) {
         EXPECT_EQ(run.preview.brightness[n], 255) << int(n);
     }
     EXPECT_EQ(run.preview.brightness[LedMatrix[2][7]], 0);
@@ -780,6 +780,33 @@ TEST(KeyboardRender, PerLightCountersAndHues) {
     EXPECT_EQ(drops.preview.brightness[45], PulseCurve[64 + (drops.preview.counter[45] / 3)]);
 }
 
+TEST(KeyboardRender, SharedPhaseWrapsBothWays) {
+    struct Case {
+        int mode;
+        std::uint8_t multi;
+        std::uint8_t range;  // 192 hues, 128 or 96 curve places
+    };
+    const Case cases[] = {
+        {1, 1, 192}, {1, 0, 96},  {2, 1, 192}, {2, 0, 96},   {3, 1, 192},  {3, 0, 96},
+        {4, 0, 192}, {5, 0, 128}, {5, 1, 128}, {12, 0, 192}, {18, 0, 192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " multi " << int(c.multi));
+        const std::uint8_t last = static_cast<std::uint8_t>(c.range - 1);
+        struct Move {
+            std::uint8_t direction;
+            std::uint8_t from;
+            std::uint8_t to;
+        };
+        for (const Move m : {Move{1, last, 0}, Move{1, 3, 4}, Move{0, 0, last}, Move{0, 3, 2}}) {
+            Preview run(c.mode);
+            run.preview.phase = m.from;
+            run.step(c.mode, lightState(5, m.direction, c.multi));
+            EXPECT_EQ(run.preview.phase, m.to) << int(m.direction) << " from " << int(m.from);
+        }
+    }
+}
+
 TEST(KeyboardRender, SnakeAndRainStepByDirectionAndWrap) {
     struct Case {
         int mode;
@@ -788,7 +815,7 @@ TEST(KeyboardRender, SnakeAndRainStepByDirectionAndWrap) {
         std::uint8_t next;
     };
     const Case cases[] = {
-        {21, 0, 1, 1}, {21, 169, 1, 0}, {21, 0, 0, 169}, {21, 140, 0, 139},
+        {21, 0, 1, 1},  {21, 169, 1, 0}, {21, 0, 0, 169}, {21, 140, 0, 139},
         {24, 51, 1, 0}, {24, 0, 0, 51},  {24, 10, 1, 11},
     };
     for (const Case& c : cases) {
@@ -870,8 +897,9 @@ TEST(KeyboardAudio, BarRowsFromLevels) {
         std::uint8_t rows;
     };
     const Case cases[] = {
-        {0, 6},    {333, 6},  {500, 5},  {1000, 4}, {1500, 2},
-        {2000, 1}, {2333, 0}, {2400, 0}, {std::numeric_limits<std::uint32_t>::max(), 0},
+        {0, 6},    {333, 6},  {500, 5},
+        {1000, 4}, {1500, 2}, {2000, 1},
+        {2333, 0}, {2400, 0}, {std::numeric_limits<std::uint32_t>::max(), 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(spectrumBarRows(c.level), c.rows) << c.level;
@@ -932,7 +960,8 @@ TEST(KeyboardAudio, LoudnessStartsARippleAtLightFiftyOne) {
         KeyboardPreview preview;
         const std::vector<std::uint32_t> levels(kSpectrumBands, 2000);
         for (int call = 0; call < 5; ++call) {
-            EXPECT_FALSE(storeSpectrum(preview, levels, mode, static_cast<std::uint8_t>(audioMode)));
+            EXPECT_FALSE(
+                storeSpectrum(preview, levels, mode, static_cast<std::uint8_t>(audioMode)));
         }
         EXPECT_EQ(preview.loudnessSum, 0u);
         EXPECT_EQ(preview.spectrum[24], 2000u);
@@ -1033,7 +1062,7 @@ TEST(KeyboardStepList, AStepStartsItsModeAfresh) {
     run.inputs.nowMs = 0;
     run.step(kModeStepList, lightState(0, 0, 0));
     EXPECT_EQ(run.preview.brightness[LedMatrix[2][10]], 255);  // the ripple was seeded
-    EXPECT_EQ(run.frame[LedMatrix[2][10]].level, 254);          // at the step's own level
+    EXPECT_EQ(run.frame[LedMatrix[2][10]].level, 254);         // at the step's own level
     run.inputs.nowMs = 100;
     run.step(kModeStepList, lightState(0, 0, 0));
     EXPECT_EQ(run.preview.phase, 1);  // the wave starts from phase 0
@@ -1060,8 +1089,8 @@ TEST(KeyboardOddInput, AnyFrameSizeAndAnyMode) {
     const std::vector<profile::LedEffectStep> steps = {{9, 5, 0, 0, 1, 0, 0, 0, 0, 0}};
     for (const int mode : modes) {
         SCOPED_TRACE(mode);
-        for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{40},
-                                       kFrameSize, std::size_t{300}}) {
+        for (const std::size_t size :
+             {std::size_t{0}, std::size_t{1}, std::size_t{40}, kFrameSize, std::size_t{300}}) {
             KeyboardPreview preview(1);
             initialiseMode(mode, preview);
             setKeyState(preview, 2, true);
