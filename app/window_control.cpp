@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "lighting/panel/light_change.h"
+#include "pages/keyboard_page.h"
 #include "pages/mouse_page.h"
 #include "platform/log/logger.h"
 
@@ -11,6 +12,11 @@ namespace {
 
 pages::MousePage* mousePageOf(CMainWnd& window, const devices::CKorvaneMouseDevice& mouse) {
     return dynamic_cast<pages::MousePage*>(window.pageOf(&mouse));
+}
+
+pages::KeyboardPage* keyboardPageOf(CMainWnd& window,
+                                    const devices::CKorvaneKeyboardDevice& keyboard) {
+    return dynamic_cast<pages::KeyboardPage*>(window.pageOf(&keyboard));
 }
 
 }  // namespace
@@ -68,6 +74,37 @@ int WindowControl::setStageEnabled(devices::CKorvaneMouseDevice& mouse, int stag
 int WindowControl::setReportRate(devices::CKorvaneMouseDevice& mouse, int rate) {
     pages::MousePage* page = mousePageOf(window_, mouse);
     return page != nullptr ? page->ApplyReportRate(rate) : mouse.SetReportRate(rate);
+}
+
+int WindowControl::setReportRate(devices::CKorvaneKeyboardDevice& keyboard, int rate) {
+    pages::KeyboardPage* page = keyboardPageOf(window_, keyboard);
+    return page != nullptr ? page->ApplyReportRate(rate) : keyboard.SetReportRate(rate);
+}
+
+int WindowControl::setSwitch(devices::CKorvaneKeyboardDevice& keyboard,
+                             devices::KeyboardSwitch which, bool on) {
+    pages::KeyboardPage* page = keyboardPageOf(window_, keyboard);
+    return page != nullptr ? page->ApplySwitch(which, on) : keyboard.SetSwitch(which, on);
+}
+
+// As a click on the key's light button; the page paints the light with its next frame.
+int WindowControl::setCustomKeyColour(devices::CKorvaneKeyboardDevice& keyboard, int position) {
+    return keyboard.SetCustomKeyColour(position);
+}
+
+// As the key panel's save; the page shows the key's new function.
+cli::ControlTarget::KeyAssigned WindowControl::assignKey(devices::CKorvaneUSBDevice& device,
+                                                         std::size_t position,
+                                                         const keys::KeyAssignment& assignment) {
+    const KeyAssigned out = cli::storeAndSendKey(device, position, assignment);
+    if (pages::DevicePage* page = window_.pageOf(&device)) {
+        page->KeysChanged();
+    }
+    return out;
+}
+
+std::filesystem::path WindowControl::skinFolder() {
+    return window_.paths().programFolder / "skin";
 }
 
 // As a change on the lighting panel: the device leaves the synchronised lighting and the

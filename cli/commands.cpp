@@ -11,8 +11,11 @@
 #include <optional>
 #include <span>
 
+#include "cli/key_names.h"
 #include "drivers/device_driver.h"
 #include "drivers/mouse_sensitivity.h"
+#include "keys/key_coding.h"
+#include "keys/macro_files.h"
 
 namespace korvane::cli {
 
@@ -47,14 +50,34 @@ constexpr CommandInfo kCommands[] = {
      "  dpi active STAGE          STAGE becomes the active stage\n"
      "  dpi enable|disable STAGE  switch a stage on or off (the active stage and the last\n"
      "                            enabled one stay on)\n"},
-    {"rate", "rate [set HZ]",
-     "The mouse's report rate.\n"
+    {"rate", "rate [set HZ] [--device mouse|keyboard]",
+     "The report rate of the mouse (or the keyboard with --device keyboard).\n"
      "  rate                      show it\n"
-     "  rate set HZ               125, 250, 500, 1000 or 2000\n"},
-    {"light", "light [modes | set OPTIONS]",
+     "  rate set HZ               125, 250, 500 or 1000; the mouse also 2000\n"},
+    {"switches", "switches [winlock on|off] [wasd on|off] [6key on|off]",
+     "The keyboard's switches.\n"
+     "  switches                  show them\n"
+     "  winlock on|off            the Windows key does nothing while on\n"
+     "  wasd on|off               WASD and the arrow keys swap places\n"
+     "  6key on|off               6-key rollover (for computers that need it)\n"},
+    {"key", "key [list | show KEY | set KEY FUNCTION | set KEY --macro NAME [--repeat N] | default KEY]",
+     "What the keys of the mouse (or the keyboard with --device keyboard) do.\n"
+     "KEY is a key's own name (A, F1, Esc, Caps Lock; the mouse's Left button) or its\n"
+     "position number as 'key list' shows it.\n"
+     "  key list                  every key and what it does (changed ones marked)\n"
+     "  key show KEY              one key\n"
+     "  key set KEY FUNCTION      a key (B, Ctrl+C, Shift+F5), a mouse button (Left button),\n"
+     "                            a media or system key (Play/Pause, Mute, Sleep)\n"
+     "  key set KEY --macro NAME [--repeat N]\n"
+     "                            a macro by name, played once or N times\n"
+     "  key default KEY           what the key does from the factory\n"},
+    {"light", "light [modes | set OPTIONS | key KEY --colour RRGGBB]",
      "The lighting of a device (the mouse unless --device names another).\n"
      "  light                     show it\n"
      "  light modes               the mode names\n"
+     "  light key KEY --colour RRGGBB\n"
+     "                            the keyboard in the custom mode: KEY's light (a key\n"
+     "                            name or position, as for 'key') takes the colour\n"
      "  light set [--mode NAME] [--colour RRGGBB] [--brightness 0-5] [--speed 0-4]\n"
      "            [--direction left|right] [--multicolour on|off] [--device DEVICE]\n"
      "                            change what is given; a colour turns the multicolour off\n"
@@ -478,40 +501,291 @@ Output runDpi(const Invocation& inv, ControlTarget& target) {
 
 Output runRate(const Invocation& inv, ControlTarget& target) {
     Output error;
-    const std::size_t n = inv.words.size();
-    if (n != 1 && !(n == 3 && inv.words[1] == "set")) {
+    auto options = splitOptions(Args(inv.words).subspan(1), {"device"}, error);
+    if (!options) {
+        return error;
+    }
+    const std::vector<std::string>& p = options->positional;
+    if (!p.empty() && !(p.size() == 2 && p[0] == "set")) {
         return usageError("rate takes nothing or: rate set HZ");
     }
+    const std::string deviceName = options->values.count("device") ? options->values["device"] : "mouse";
+    const std::optional<device::DeviceFamily> family = familyNamed(deviceName);
+    const bool keyboard = family == device::DeviceFamily::Keyboard;
+    if (family && !keyboard && family != device::DeviceFamily::Mouse) {
+        return usageError("only the mouse and the keyboard have a report rate");
+    }
+    const std::span<const int> rates =
+        keyboard ? std::span<const int>(devices::keyboard::kReportRatesHz)
+                 : std::span<const int>(devices::mouse::kReportRatesHz);
     std::optional<int> rate;
-    if (n == 3) {
-        const std::optional<int> hz = number(inv.words[2]);
-        const auto& rates = devices::mouse::kReportRatesHz;
+    if (p.size() == 2) {
+        const std::optional<int> hz = number(p[1]);
         for (std::size_t i = 0; hz && i < rates.size(); ++i) {
             if (rates[i] == *hz) {
                 rate = static_cast<int>(i);
             }
         }
         if (!rate) {
-            return usageError("'" + inv.words[2] + "' is not a report rate: 125, 250, 500, 1000 or 2000");
+            std::string list;
+            for (std::size_t i = 0; i < rates.size(); ++i) {
+                list += (i == 0 ? "" : i + 1 == rates.size() ? " or " : ", ") + std::to_string(rates[i]);
+            }
+            return usageError("'" + p[1] + "' is not a report rate of the " + deviceName + ": " + list);
         }
     }
-    CKorvaneMouseDevice* mouse = mouseFor(target, error);
-    if (mouse == nullptr) {
+    CKorvaneUSBDevice* device = deviceFor(target, deviceName, error);
+    if (device == nullptr) {
         return error;
     }
-    const int result = rate ? target.setReportRate(*mouse, *rate) : device::result::kDone;
-    int index = mouse->pointerSettings().ReportRate;
-    if (index < 0 || index >= devices::mouse::kReportRateCount) {
+    int result = device::result::kDone;
+    int index = 0;
+    if (auto* kb = dynamic_cast<devices::CKorvaneKeyboardDevice*>(device)) {
+        if (rate) {
+            result = target.setReportRate(*kb, *rate);
+        }
+        index = kb->switches().PollingRate;
+    } else if (auto* mouse = dynamic_cast<CKorvaneMouseDevice*>(device)) {
+        if (rate) {
+            result = target.setReportRate(*mouse, *rate);
+        }
+        index = mouse->pointerSettings().ReportRate;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= rates.size()) {
         index = 0;
     }
-    const int hz = devices::mouse::kReportRatesHz[static_cast<std::size_t>(index)];
+    const int hz = rates[static_cast<std::size_t>(index)];
     Json::Value json;
     json["hz"] = hz;
     if (rate) {
         json["result"] = drivers::resultName(result);
     }
-    return written(*mouse, result,
+    return written(*device, result,
                    Output{kExitOk, inv.json ? jsonText(json) : format("Report rate: %d Hz\n", hz), ""});
+}
+
+// ---------------------------------------------------------------------------
+// switches
+
+struct SwitchWord {
+    const char* word;
+    devices::KeyboardSwitch which;
+    const char* label;
+};
+constexpr SwitchWord kSwitchWords[] = {
+    {"winlock", devices::KeyboardSwitch::WinLock, "Windows key locked"},
+    {"wasd", devices::KeyboardSwitch::W, "WASD and arrows swapped"},
+    {"6key", devices::KeyboardSwitch::SixKey, "6-key rollover"},
+};
+
+bool switchOn(const profile::SystemStagesRecord& s, devices::KeyboardSwitch which) {
+    switch (which) {
+        case devices::KeyboardSwitch::WinLock: return s.WinFlag != 0;
+        case devices::KeyboardSwitch::W: return s.WFlag != 0;
+        case devices::KeyboardSwitch::SixKey: return s.Key6Flag != 0;
+    }
+    return false;
+}
+
+Output runSwitches(const Invocation& inv, ControlTarget& target) {
+    Output error;
+    auto options = splitOptions(Args(inv.words).subspan(1), {"device"}, error);
+    if (!options) {
+        return error;
+    }
+    if (options->values.count("device") && options->values["device"] != "keyboard") {
+        return usageError("only the keyboard has these switches");
+    }
+    const std::vector<std::string>& p = options->positional;
+    if (p.size() % 2 != 0) {
+        return usageError("switches takes pairs: winlock|wasd|6key on|off");
+    }
+    std::vector<std::pair<devices::KeyboardSwitch, bool>> changes;
+    for (std::size_t i = 0; i < p.size(); i += 2) {
+        const auto* w = std::find_if(std::begin(kSwitchWords), std::end(kSwitchWords),
+                                     [&](const SwitchWord& s) { return p[i] == s.word; });
+        if (w == std::end(kSwitchWords)) {
+            return usageError("'" + p[i] + "' is not a switch: winlock, wasd or 6key");
+        }
+        if (p[i + 1] != "on" && p[i + 1] != "off") {
+            return usageError(p[i] + " takes on or off, not '" + p[i + 1] + "'");
+        }
+        changes.emplace_back(w->which, p[i + 1] == "on");
+    }
+    auto* keyboard = dynamic_cast<devices::CKorvaneKeyboardDevice*>(deviceFor(target, "keyboard", error));
+    if (keyboard == nullptr) {
+        return error;
+    }
+    int result = device::result::kDone;
+    for (const auto& [which, on] : changes) {
+        const int r = target.setSwitch(*keyboard, which, on);
+        if (result == device::result::kDone) {
+            result = r;
+        }
+    }
+    const profile::SystemStagesRecord s = keyboard->switches();
+    Json::Value json;
+    std::string text;
+    for (const SwitchWord& w : kSwitchWords) {
+        json[w.word] = switchOn(s, w.which);
+        text += format("%-26s %s\n", w.label, switchOn(s, w.which) ? "on" : "off");
+    }
+    if (!changes.empty()) {
+        json["result"] = drivers::resultName(result);
+    }
+    return written(*keyboard, result, Output{kExitOk, inv.json ? jsonText(json) : text, ""});
+}
+
+// ---------------------------------------------------------------------------
+// key
+
+const std::vector<profile::KeyListEntry>* keyListOf(CKorvaneUSBDevice& device) {
+    if (auto* kb = dynamic_cast<devices::CKorvaneKeyboardDevice*>(&device)) {
+        return &kb->keyList();
+    }
+    if (auto* mouse = dynamic_cast<CKorvaneMouseDevice*>(&device)) {
+        return &mouse->keyList();
+    }
+    return nullptr;
+}
+
+// The key list has a place for every key the family may have: a keyboard's own layout says
+// which it has; a place without a default function is no key.
+bool isKey(CKorvaneUSBDevice& device, std::size_t position) {
+    const std::vector<profile::KeyListEntry>* list = keyListOf(device);
+    if (list == nullptr || position >= list->size() ||
+        (*list)[position].defaultAssignment == keys::KeyAssignment{}) {
+        return false;
+    }
+    if (auto* kb = dynamic_cast<devices::CKorvaneKeyboardDevice*>(&device)) {
+        const auto& keys = kb->layout().keys;
+        return position < keys.size() && keys[position] != drivers::keyboard::kNoKey;
+    }
+    return true;
+}
+
+std::string functionName(const KeyNames& names, const std::vector<keys::MacroInfo>& macros,
+                         const keys::KeyAssignment& a) {
+    if (keys::isMacroAssignment(a)) {
+        const std::string name = a.first < macros.size() ? macros[a.first].name : "#" + std::to_string(a.first);
+        return "macro \"" + name + "\"" +
+               (a.type == keys::type::kMacroRepeat ? format(", %d times", a.second) : "");
+    }
+    return names.nameOf(a);
+}
+
+Json::Value keyJson(const KeyNames& names, const std::vector<keys::MacroInfo>& macros,
+                    std::size_t position, const profile::KeyListEntry& e) {
+    Json::Value k;
+    k["position"] = static_cast<int>(position);
+    k["key"] = names.nameOf(e.defaultAssignment);
+    k["function"] = functionName(names, macros, e.assignment);
+    k["changed"] = !(e.assignment == e.defaultAssignment);
+    return k;
+}
+
+std::string keyLine(const Json::Value& k) {
+    return format("%c %3d  %-14s %s\n", k["changed"].asBool() ? '*' : ' ', k["position"].asInt(),
+                  k["key"].asCString(), k["function"].asCString());
+}
+
+Output runKey(const Invocation& inv, ControlTarget& target) {
+    Output error;
+    auto options = splitOptions(Args(inv.words).subspan(1), {"device", "macro", "repeat"}, error);
+    if (!options) {
+        return error;
+    }
+    auto& v = options->values;
+    const std::vector<std::string>& p = options->positional;
+    const std::string action = p.empty() ? "list" : p[0];
+    if (action != "list" && action != "show" && action != "set" && action != "default") {
+        return usageError("key does not know '" + action + "': list, show, set or default");
+    }
+    const bool byMacro = v.count("macro") != 0;
+    const std::size_t wanted = action == "list" ? 1 : action == "set" && !byMacro ? 3 : 2;
+    if (std::max<std::size_t>(p.size(), 1) != wanted) {
+        return usageError(action == "list"  ? "key list takes nothing more"
+                          : action == "set" ? "key set takes a key and a function (or --macro NAME)"
+                                            : "key " + action + " takes one key");
+    }
+    if ((byMacro || v.count("repeat")) && action != "set") {
+        return usageError("--macro and --repeat go with 'key set'");
+    }
+    std::optional<int> repeat;
+    if (v.count("repeat")) {
+        repeat = number(v["repeat"]);
+        if (!byMacro || !repeat || *repeat < 1 || *repeat > 255) {
+            return usageError("--repeat takes 1 to 255 and goes with --macro");
+        }
+    }
+    const std::string deviceName = v.count("device") ? v["device"] : "mouse";
+    const std::optional<device::DeviceFamily> family = familyNamed(deviceName);
+    if (family && family != device::DeviceFamily::Mouse && family != device::DeviceFamily::Keyboard) {
+        return usageError("only the mouse and the keyboard have keys to set");
+    }
+    CKorvaneUSBDevice* device = deviceFor(target, deviceName, error);
+    if (device == nullptr) {
+        return error;
+    }
+    const std::vector<profile::KeyListEntry>* list = keyListOf(*device);
+    if (list == nullptr) {
+        return usageError("the " + deviceName + " has no keys to set");
+    }
+    const KeyNames names(target.skinFolder());
+    const std::vector<keys::MacroInfo> macros = keys::readMacroList(device->deviceDataFolder());
+    if (action == "list") {
+        Json::Value json(Json::arrayValue);
+        std::string text;
+        for (std::size_t j = 0; j < list->size(); ++j) {
+            if (isKey(*device, j)) {
+                const Json::Value k = keyJson(names, macros, j, (*list)[j]);
+                json.append(k);
+                text += keyLine(k);
+            }
+        }
+        return Output{kExitOk, inv.json ? jsonText(json) : text, ""};
+    }
+    const std::optional<std::size_t> position = names.position(*list, p[1]);
+    if (!position || !isKey(*device, *position)) {
+        return usageError("the " + deviceName + " has no key '" + p[1] + "' (see: korvanectl key list" +
+                          (deviceName == "mouse" ? "" : " --device " + deviceName) + ")");
+    }
+    if (action == "show") {
+        const Json::Value k = keyJson(names, macros, *position, (*list)[*position]);
+        return Output{kExitOk, inv.json ? jsonText(k) : keyLine(k), ""};
+    }
+    keys::KeyAssignment assignment = (*list)[*position].defaultAssignment;
+    if (byMacro) {
+        const auto found = std::find_if(macros.begin(), macros.end(), [&](const keys::MacroInfo& m) {
+            return m.name == v["macro"];
+        });
+        if (found == macros.end()) {
+            return usageError("there is no macro called '" + v["macro"] + "'");
+        }
+        assignment = keys::encodeMacro(static_cast<int>(found - macros.begin()),
+                                       repeat ? keys::kRunModeRepeat : 0, repeat.value_or(0));
+    } else if (action == "set") {
+        const bool mouse = device::familyOf(device->kind()) == device::DeviceFamily::Mouse;
+        const std::optional<keys::KeyAssignment> function = names.function(p[2], mouse);
+        if (!function) {
+            return usageError("'" + p[2] + "' is not a function the " + deviceName +
+                              " can give a key: a key (B, Ctrl+C), a mouse button, a media or "
+                              "system key");
+        }
+        assignment = *function;
+    }
+    const ControlTarget::KeyAssigned done = target.assignKey(*device, *position, assignment);
+    const Json::Value k = keyJson(names, macros, *position, (*keyListOf(*device))[*position]);
+    if (done.macros > 0) {
+        return deviceError("the macros do not fit into the " + deviceName + "'s memory (" +
+                           std::to_string(done.macros) + " units too many)");
+    }
+    const int result = done.keys != device::result::kDone ? done.keys
+                       : done.macros != 0               ? device::result::kWriteFailed
+                                                        : device::result::kDone;
+    Json::Value json = k;
+    json["result"] = drivers::resultName(result);
+    return written(*device, result, Output{kExitOk, inv.json ? jsonText(json) : keyLine(k), ""});
 }
 
 // ---------------------------------------------------------------------------
@@ -552,6 +826,76 @@ std::optional<int> boundedArgument(const std::map<std::string, std::string>& val
     return value;
 }
 
+// RRGGBB (with or without '#') into the record's colour.
+bool setColour(lighting::LightEffect& e, const std::string& text, Output& error) {
+    const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    unsigned value = 0;
+    auto [ptr, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+    if (hex.size() != 6 || ec != std::errc() || ptr != hex.data() + hex.size()) {
+        error = usageError("'" + text + "' is not a colour: RRGGBB in hexadecimal");
+        return false;
+    }
+    e.Red = static_cast<uint8_t>(value >> 16);
+    e.Green = static_cast<uint8_t>(value >> 8);
+    e.Blue = static_cast<uint8_t>(value);
+    return true;
+}
+
+// One key's light in the keyboard's custom mode: the lighting takes the colour (as the panel's
+// colour choice), then the key's light takes it (as a click on the light).
+Output runLightKey(const Invocation& inv, ControlTarget& target, Options& options) {
+    auto& v = options.values;
+    const std::vector<std::string>& p = options.positional;
+    const std::string colourText = v.count("colour") ? v["colour"] : v.count("color") ? v["color"] : "";
+    if (p.size() != 1 || colourText.empty()) {
+        return usageError("light key takes one key and --colour RRGGBB");
+    }
+    for (const auto& [name, value] : v) {
+        if (name != "colour" && name != "color" && name != "device") {
+            return usageError("light key takes only --colour (and --device keyboard)");
+        }
+    }
+    if (v.count("device") && v["device"] != "keyboard") {
+        return usageError("only the keyboard has a colour per key");
+    }
+    Output error;
+    auto* keyboard = dynamic_cast<devices::CKorvaneKeyboardDevice*>(deviceFor(target, "keyboard", error));
+    if (keyboard == nullptr) {
+        return error;
+    }
+    lighting::LightEffect e = lighting::unpackLightEffect(keyboard->GetLightEffect());
+    if (!setColour(e, colourText, error)) {
+        return error;
+    }
+    if (e.SelectItem != devices::keyboard::kCustomMode) {
+        keyboard->LoadLightLists();
+        const std::vector<std::string> modes = lightModeNames(*keyboard);
+        const std::string custom = devices::keyboard::kCustomMode < static_cast<int>(modes.size())
+                                       ? modes[devices::keyboard::kCustomMode]
+                                       : std::to_string(devices::keyboard::kCustomMode);
+        return deviceError("the keyboard's lighting is not in its custom mode (korvanectl light set "
+                           "--device keyboard --mode " + custom + ")");
+    }
+    const KeyNames names(target.skinFolder());
+    const std::optional<std::size_t> position = names.position(keyboard->keyList(), p[0]);
+    if (!position || !isKey(*keyboard, *position)) {
+        return usageError("the keyboard has no key '" + p[0] +
+                          "' (see: korvanectl key list --device keyboard)");
+    }
+    int result = target.setLighting(*keyboard, e);
+    const int colour = target.setCustomKeyColour(*keyboard, static_cast<int>(*position));
+    if (result == device::result::kDone) {
+        result = colour;
+    }
+    Json::Value json;
+    json["position"] = static_cast<int>(*position);
+    json["key"] = names.nameOf(keyboard->keyList()[*position].defaultAssignment);
+    json["colour"] = hexColour(e.Red, e.Green, e.Blue);
+    json["result"] = drivers::resultName(result);
+    const std::string text = format("%s: %s\n", json["key"].asCString(), json["colour"].asCString());
+    return written(*keyboard, result, Output{kExitOk, inv.json ? jsonText(json) : text, ""});
+}
+
 Output runLight(const Invocation& inv, ControlTarget& target) {
     Output error;
     Args args(inv.words);
@@ -564,6 +908,9 @@ Output runLight(const Invocation& inv, ControlTarget& target) {
     if (!options) {
         return error;
     }
+    if (action == "key") {
+        return runLightKey(inv, target, *options);
+    }
     if (!options->positional.empty()) {
         return usageError("light does not take '" + options->positional.front() + "'");
     }
@@ -572,7 +919,7 @@ Output runLight(const Invocation& inv, ControlTarget& target) {
         return usageError("changes go with 'light set'");
     }
     if (!action.empty() && action != "set" && action != "modes") {
-        return usageError("light does not know '" + action + "': modes or set");
+        return usageError("light does not know '" + action + "': modes, set or key");
     }
     CKorvaneUSBDevice* device = deviceFor(target, v.count("device") ? v["device"] : "mouse", error);
     if (device == nullptr) {
@@ -612,15 +959,9 @@ Output runLight(const Invocation& inv, ControlTarget& target) {
     }
     const std::string colourText = v.count("colour") ? v["colour"] : v.count("color") ? v["color"] : "";
     if (!colourText.empty()) {
-        std::string hex = colourText[0] == '#' ? colourText.substr(1) : colourText;
-        unsigned value = 0;
-        auto [ptr, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
-        if (hex.size() != 6 || ec != std::errc() || ptr != hex.data() + hex.size()) {
-            return usageError("'" + colourText + "' is not a colour: RRGGBB in hexadecimal");
+        if (!setColour(e, colourText, error)) {
+            return error;
         }
-        e.Red = static_cast<uint8_t>(value >> 16);
-        e.Green = static_cast<uint8_t>(value >> 8);
-        e.Blue = static_cast<uint8_t>(value);
         e.MultiColor = 0;
     }
     if (auto b = boundedArgument(v, "brightness", 5, error)) {
@@ -836,6 +1177,8 @@ Output runCommand(const Invocation& inv, ControlTarget& target) {
     if (command == "info") return runInfo(inv, target);
     if (command == "dpi") return runDpi(inv, target);
     if (command == "rate") return runRate(inv, target);
+    if (command == "switches") return runSwitches(inv, target);
+    if (command == "key") return runKey(inv, target);
     if (command == "light") return runLight(inv, target);
     return runProfile(inv, target);
 }

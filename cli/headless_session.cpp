@@ -97,6 +97,25 @@ int HeadlessSession::setReportRate(devices::CKorvaneMouseDevice& mouse, int rate
     return mouse.SetReportRate(rate);
 }
 
+int HeadlessSession::setReportRate(devices::CKorvaneKeyboardDevice& keyboard, int rate) {
+    return keyboard.SetReportRate(rate);
+}
+
+int HeadlessSession::setSwitch(devices::CKorvaneKeyboardDevice& keyboard,
+                               devices::KeyboardSwitch which, bool on) {
+    return keyboard.SetSwitch(which, on);
+}
+
+int HeadlessSession::setCustomKeyColour(devices::CKorvaneKeyboardDevice& keyboard, int position) {
+    return keyboard.SetCustomKeyColour(position);
+}
+
+ControlTarget::KeyAssigned HeadlessSession::assignKey(devices::CKorvaneUSBDevice& device,
+                                                      std::size_t position,
+                                                      const keys::KeyAssignment& assignment) {
+    return storeAndSendKey(device, position, assignment);
+}
+
 // The lighting panel's common tail, without the panel.
 int HeadlessSession::setLighting(devices::CKorvaneUSBDevice& device,
                                  const lighting::LightEffect& effect) {

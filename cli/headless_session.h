@@ -39,6 +39,13 @@ class HeadlessSession : public ControlTarget,
     int setActiveStage(devices::CKorvaneMouseDevice& mouse, int stage) override;
     int setStageEnabled(devices::CKorvaneMouseDevice& mouse, int stage, bool on) override;
     int setReportRate(devices::CKorvaneMouseDevice& mouse, int rate) override;
+    int setReportRate(devices::CKorvaneKeyboardDevice& keyboard, int rate) override;
+    int setSwitch(devices::CKorvaneKeyboardDevice& keyboard, devices::KeyboardSwitch which,
+                  bool on) override;
+    int setCustomKeyColour(devices::CKorvaneKeyboardDevice& keyboard, int position) override;
+    KeyAssigned assignKey(devices::CKorvaneUSBDevice& device, std::size_t position,
+                          const keys::KeyAssignment& assignment) override;
+    std::filesystem::path skinFolder() override { return paths_.programFolder / "skin"; }
     int setLighting(devices::CKorvaneUSBDevice& device, const lighting::LightEffect& effect) override;
     std::vector<profile::ProfileEntry> profiles(devices::CKorvaneUSBDevice& device) override;
     int selectedProfile(devices::CKorvaneUSBDevice& device) override;

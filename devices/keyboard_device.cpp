@@ -197,6 +197,20 @@ int CKorvaneKeyboardDevice::ReadDeviceLayout() {
     return read.result;
 }
 
+// The key table may report reassigned keys by their new codes: the map of the last connection
+// and the profile's key list place them again, and the map is kept for the next connection.
+void CKorvaneKeyboardDevice::resolveLayout() {
+    const int keys = deviceInformation().keyCount();
+    const std::vector<uint8_t> remembered = rememberedKeyMap(keys, dk::kKeyPositionCount);
+    layout_ = dk::resolveLayout(keyTable_,
+                                std::span(ledList_).first(std::min<std::size_t>(
+                                    static_cast<std::size_t>(std::max(keys, 0)), ledList_.size())),
+                                keys, remembered, keyList_, macroCount());
+    if (!std::equal(remembered.begin(), remembered.end(), layout_.keys.begin(), layout_.keys.end())) {
+        rememberKeyMap(keys, layout_.keys);
+    }
+}
+
 int CKorvaneKeyboardDevice::ReadOnboardSettings() {
     if (channel_.isOpen()) {
         drivers::KeyboardOnboardRead read;
@@ -514,8 +528,11 @@ void CKorvaneKeyboardDevice::SetExternalColour(std::span<const std::uint32_t> va
 }
 
 void CKorvaneKeyboardDevice::OnConnected() {
-    ReadDeviceLayout();
+    const bool layoutRead = ReadDeviceLayout() == device::result::kDone;
     ReloadProfile();
+    if (layoutRead) {
+        resolveLayout();
+    }
     // What the keyboard did not take goes first: the on-board settings read next would
     // otherwise put the keyboard's old switches back into the profile.
     resendPendingWrites();

@@ -116,7 +116,8 @@ class CKorvaneKeyboardDevice : public CKorvaneUSBDevice, public lighting::Custom
     // The frame as the selected group's page; only in the custom mode (otherwise 0).
     int WriteCustomLights();
     // In the custom mode: position `position` takes the current colour; the frame is stored as
-    // the selected group (saved) and, on the cable, sent as page 0.
+    // the selected group (saved) and, on the cable, sent as that group's page. 0 outside the
+    // custom mode or for a position out of range; through the receiver 1 (stored only).
     int SetCustomKeyColour(int position);
     void ReadPowerStatus() override;
     // Sends the frame only in the two host-driven modes, only on the cable: 378 bytes.
@@ -152,6 +153,7 @@ class CKorvaneKeyboardDevice : public CKorvaneUSBDevice, public lighting::Custom
     bool reloadRequested() const { return reloadRequested_; }
 
   private:
+    void resolveLayout();
     void applyProfile();
     int writeOwnSettings();
     // The frame from the selected group's colours.

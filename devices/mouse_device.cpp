@@ -375,8 +375,18 @@ void CKorvaneMouseDevice::ReadPowerStatus() {
 }
 
 void CKorvaneMouseDevice::OnConnected() {
-    ReadDeviceLayout();
+    const bool layoutRead = ReadDeviceLayout() == device::result::kDone;
     ReloadProfile();
+    if (layoutRead) {
+        // The key table may report reassigned buttons by their new codes: the map of the last
+        // connection and the profile's key list place them again.
+        const int keys = deviceInformation().keyCount();
+        const std::vector<uint8_t> remembered = rememberedKeyMap(keys, dm::kKeyPositionCount);
+        positions_ = dm::resolvePositionMap(keyTable_, keys, remembered, keyList_, macroCount());
+        if (!std::equal(remembered.begin(), remembered.end(), positions_.begin(), positions_.end())) {
+            rememberKeyMap(keys, positions_);
+        }
+    }
     RefreshPage();
     if (previewEnabled_) {
         StopLightPreview();

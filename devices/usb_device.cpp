@@ -6,6 +6,7 @@
 #include "keys/macro_image.h"
 #include "lighting/light_stream.h"
 #include "lighting/light_list_files.h"
+#include "platform/files/json_document.h"
 #include "platform/log/logger.h"
 
 namespace korvane::devices {
@@ -154,6 +155,40 @@ void CKorvaneUSBDevice::resendPendingWrites() {
 
 int CKorvaneUSBDevice::onlineThroughReceiver() {
     return isWireless() && driver().online() ? 1 : 0;
+}
+
+namespace {
+// Lower-case ".json": the profile files are the folder's ".Json" files.
+constexpr const char* kKeyMapFile = "keymap.json";
+}  // namespace
+
+std::vector<std::uint8_t> CKorvaneUSBDevice::rememberedKeyMap(int keyCount,
+                                                              std::size_t positions) const {
+    const Json::Value doc = files::ReadJsonDocument(deviceDataFolder() / kKeyMapFile);
+    if (!doc.isObject() || !doc["KeyCount"].isInt() || doc["KeyCount"].asInt() != keyCount ||
+        !doc["Positions"].isArray() || doc["Positions"].size() != positions) {
+        return {};
+    }
+    std::vector<std::uint8_t> map;
+    for (const Json::Value& v : doc["Positions"]) {
+        if (!v.isInt() || v.asInt() < 0 || v.asInt() > 255) {
+            return {};
+        }
+        map.push_back(static_cast<std::uint8_t>(v.asInt()));
+    }
+    return map;
+}
+
+void CKorvaneUSBDevice::rememberKeyMap(int keyCount, std::span<const std::uint8_t> map) const {
+    Json::Value doc(Json::objectValue);
+    doc["KeyCount"] = keyCount;
+    Json::Value& positions = doc["Positions"] = Json::Value(Json::arrayValue);
+    for (const std::uint8_t k : map) {
+        positions.append(k);
+    }
+    if (!files::WriteJsonDocument(deviceDataFolder() / kKeyMapFile, doc)) {
+        log::debugf("%s: the key map could not be kept", familyName_.c_str());
+    }
 }
 
 int CKorvaneUSBDevice::macroCount() const {

@@ -220,6 +220,11 @@ class CKorvaneUSBDevice : public lighting::LightingTarget {
     void readPowerStatusToView();
     // The number of macros in the device data folder's "macro.config".
     int macroCount() const;
+    // The position → key map learnt at an earlier connection of a device with `keyCount` keys
+    // ("keymap.json" in the device data folder); empty when there is none for that many keys
+    // and `positions` positions, or the file is damaged.
+    std::vector<std::uint8_t> rememberedKeyMap(int keyCount, std::size_t positions) const;
+    void rememberKeyMap(int keyCount, std::span<const std::uint8_t> map) const;
     // One light frame with the light data stream; after a frame the device did not take,
     // streaming pauses for 200 ms instead of flooding a device that stopped answering.
     void streamFrame(std::span<const uint8_t> bytes);

@@ -1,6 +1,7 @@
 #include "drivers/key_matrix.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "keys/macro_numbers.h"
 
@@ -21,6 +22,85 @@ std::vector<std::uint8_t> matchPositions(std::span<const std::uint8_t> keyTable,
                 map[j] = static_cast<std::uint8_t>(k);
                 break;
             }
+        }
+    }
+    return map;
+}
+
+std::vector<std::uint8_t> resolvePositions(std::span<const std::uint8_t> keyTable, int keyCount,
+                                           std::span<const keys::KeyAssignment> positionCodes,
+                                           std::uint8_t none,
+                                           std::span<const std::uint8_t> remembered,
+                                           const std::vector<profile::KeyListEntry>& keyList,
+                                           int macroCount) {
+    const std::size_t positions = positionCodes.size();
+    const int keys = std::clamp(
+        keyCount, 0, static_cast<int>(std::min<std::size_t>(keyTable.size() / 3, none)));
+    auto codeOf = [&](int k) {
+        const std::size_t at = static_cast<std::size_t>(k) * 3;
+        return keys::KeyAssignment{keyTable[at], keyTable[at + 1], keyTable[at + 2]};
+    };
+    const bool haveRemembered = remembered.size() == positions;
+    const std::vector<std::uint8_t> plain = matchPositions(keyTable, keyCount, positionCodes, none);
+
+    // What the last key matrix write gave each position: it numbered macros over the positions
+    // that had a key then (the remembered ones, or else the plain match and the reassigned).
+    std::vector<std::optional<keys::KeyAssignment>> written(positions);
+    keys::MacroUploadNumbering numbering(macroCount);
+    for (std::size_t j = 0; j < positions && j < keyList.size(); ++j) {
+        const profile::KeyListEntry& e = keyList[j];
+        const bool hadKey = haveRemembered ? remembered[j] != none
+                                           : plain[j] != none || !(e.assignment == e.defaultAssignment);
+        if (hadKey) {
+            written[j] = numbering.map(e.assignment, e.defaultAssignment);
+        }
+    }
+
+    std::vector<std::uint8_t> map(positions, none);
+    std::vector<bool> claimed(static_cast<std::size_t>(keys), false);
+    if (!haveRemembered) {
+        map = plain;
+        for (const std::uint8_t k : map) {
+            if (k != none && k < claimed.size()) claimed[k] = true;
+        }
+    } else {
+        for (std::size_t j = 0; j < positions; ++j) {
+            const std::uint8_t k = remembered[j];
+            if (k == none || k >= keys || claimed[k]) {
+                continue;
+            }
+            const keys::KeyAssignment code = codeOf(k);
+            if (code == positionCodes[j] || (written[j] && code == *written[j])) {
+                map[j] = k;
+                claimed[k] = true;
+            }
+        }
+        for (std::size_t j = 0; j < positions; ++j) {
+            for (int k = 0; map[j] == none && k < keys; ++k) {
+                if (!claimed[static_cast<std::size_t>(k)] && codeOf(k) == positionCodes[j]) {
+                    map[j] = static_cast<std::uint8_t>(k);
+                    claimed[static_cast<std::size_t>(k)] = true;
+                }
+            }
+        }
+    }
+    for (std::size_t j = 0; j < positions; ++j) {
+        if (map[j] != none || !written[j] ||
+            std::find(positionCodes.begin(), positionCodes.end(), *written[j]) != positionCodes.end()) {
+            continue;
+        }
+        int found = -1;
+        int carriers = 0;
+        for (int k = 0; k < keys; ++k) {
+            if (!claimed[static_cast<std::size_t>(k)] && codeOf(k) == *written[j]) {
+                found = found < 0 ? k : found;
+                ++carriers;
+            }
+        }
+        // Two free keys with the code: the positions given it cannot be told apart.
+        if (carriers == 1) {
+            map[j] = static_cast<std::uint8_t>(found);
+            claimed[static_cast<std::size_t>(found)] = true;
         }
     }
     return map;

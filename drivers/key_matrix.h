@@ -19,6 +19,24 @@ std::vector<std::uint8_t> matchPositions(std::span<const std::uint8_t> keyTable,
                                          std::span<const keys::KeyAssignment> positionCodes,
                                          std::uint8_t none);
 
+// Which physical key stands at each position at a connection, when the key table may report
+// keys the key list reassigned by their new codes (the plain match would lose such a key for
+// good, and the user could never set it back):
+// 1. With `remembered` (the map of an earlier connection, same size): each position keeps its
+//    remembered key while that key carries the position's own code or the code last written for
+//    it (macros at their upload place over the remembered positions). This also tells apart a
+//    key given another position's code (A made B) from that position's own key.
+// 2. Positions still without a key take the first key with their own code that no position
+//    took in step 1 (all keys without `remembered`: the plain match, matchPositions).
+// 3. Positions still without a key whose written code is no position's own code and is carried
+//    by exactly one key nobody took get that key.
+std::vector<std::uint8_t> resolvePositions(std::span<const std::uint8_t> keyTable, int keyCount,
+                                           std::span<const keys::KeyAssignment> positionCodes,
+                                           std::uint8_t none,
+                                           std::span<const std::uint8_t> remembered,
+                                           const std::vector<profile::KeyListEntry>& keyList,
+                                           int macroCount);
+
 // What a key matrix write sends and which macros the keys use.
 struct KeyMatrixPlan {
     std::vector<std::uint8_t> table;  // keyCount × 3 bytes

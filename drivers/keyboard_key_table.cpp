@@ -131,11 +131,10 @@ const std::array<keys::KeyAssignment, kKeyPositionCount> KeyPositionTable = {{
     {0x20, 128, 0},  // 125 Right GUI
 }};
 
-Layout buildLayout(std::span<const std::uint8_t> keyTable, std::span<const std::uint8_t> ledList,
-                   int keyCount) {
+namespace {
+
+Layout layoutOf(const std::vector<std::uint8_t>& keys, std::span<const std::uint8_t> ledList) {
     Layout layout;
-    const std::vector<std::uint8_t> keys =
-        matchPositions(keyTable, keyCount, KeyPositionTable, kNoKey);
     std::copy(keys.begin(), keys.end(), layout.keys.begin());
     layout.leds.fill(kNoKey);
     for (std::size_t j = 0; j < kKeyPositionCount; ++j) {
@@ -145,6 +144,21 @@ Layout buildLayout(std::span<const std::uint8_t> keyTable, std::span<const std::
         }
     }
     return layout;
+}
+
+}  // namespace
+
+Layout buildLayout(std::span<const std::uint8_t> keyTable, std::span<const std::uint8_t> ledList,
+                   int keyCount) {
+    return layoutOf(matchPositions(keyTable, keyCount, KeyPositionTable, kNoKey), ledList);
+}
+
+Layout resolveLayout(std::span<const std::uint8_t> keyTable, std::span<const std::uint8_t> ledList,
+                     int keyCount, std::span<const std::uint8_t> remembered,
+                     const std::vector<profile::KeyListEntry>& keyList, int macroCount) {
+    return layoutOf(resolvePositions(keyTable, keyCount, KeyPositionTable, kNoKey, remembered,
+                                     keyList, macroCount),
+                    ledList);
 }
 
 KeyMatrixPlan planKeyMatrix(std::span<const std::uint8_t> keyTable, int keyCount,

@@ -39,6 +39,13 @@ struct Layout {
 Layout buildLayout(std::span<const std::uint8_t> keyTable, std::span<const std::uint8_t> ledList,
                    int keyCount);
 
+// The layout at a connection (drivers/key_matrix.h resolvePositions): the plain match helped by
+// the position → key map of an earlier connection (`remembered`, empty: none) and the key list,
+// LED list entry k the LED of key k.
+Layout resolveLayout(std::span<const std::uint8_t> keyTable, std::span<const std::uint8_t> ledList,
+                     int keyCount, std::span<const std::uint8_t> remembered,
+                     const std::vector<profile::KeyListEntry>& keyList, int macroCount);
+
 // The key table to write from the key list (drivers/key_matrix.h).
 KeyMatrixPlan planKeyMatrix(std::span<const std::uint8_t> keyTable, int keyCount,
                             const PositionMap& positions,

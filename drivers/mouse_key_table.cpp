@@ -27,6 +27,16 @@ PositionMap buildPositionMap(std::span<const std::uint8_t> keyTable, int keyCoun
     return map;
 }
 
+PositionMap resolvePositionMap(std::span<const std::uint8_t> keyTable, int keyCount,
+                               std::span<const std::uint8_t> remembered,
+                               const std::vector<profile::KeyListEntry>& keyList, int macroCount) {
+    const std::vector<std::uint8_t> matched = resolvePositions(
+        keyTable, keyCount, MouseKeyPositions, kNoButton, remembered, keyList, macroCount);
+    PositionMap map{};
+    std::copy(matched.begin(), matched.end(), map.begin());
+    return map;
+}
+
 KeyMatrixPlan planKeyMatrix(std::span<const std::uint8_t> keyTable, int keyCount,
                             const PositionMap& positions,
                             const std::vector<profile::KeyListEntry>& keyList, int macroCount) {

@@ -32,6 +32,12 @@ using PositionMap = std::array<std::uint8_t, kKeyPositionCount>;
 // Entries beyond the table are not looked at.
 PositionMap buildPositionMap(std::span<const std::uint8_t> keyTable, int keyCount);
 
+// The map at a connection (drivers/key_matrix.h resolvePositions): the plain match helped by
+// the map of an earlier connection (`remembered`, empty: none) and the key list.
+PositionMap resolvePositionMap(std::span<const std::uint8_t> keyTable, int keyCount,
+                               std::span<const std::uint8_t> remembered,
+                               const std::vector<profile::KeyListEntry>& keyList, int macroCount);
+
 using drivers::KeyMatrixPlan;
 
 // Starts from the key table copy and, for each key-list position in order that has a button,

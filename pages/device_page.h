@@ -71,6 +71,9 @@ class DevicePage : public devices::DeviceView {
     virtual bool OnNotify(const ui::Notification& /*n*/) { return false; }
     // The key, macro and recoil panels of the page (nullptr: none).
     virtual KeyPanels* keyPanels() const { return nullptr; }
+    // The key panel stored or restored an assignment, or a macro went away: pages that show
+    // what their keys do show it again.
+    virtual void KeysChanged() {}
 
     // ---- DeviceView ----
     void refresh() override { RefreshPage(); }

@@ -66,6 +66,7 @@ bool KeyPanels::routeKeySet(const ui::Notification& n) {
         else if (n.from("key_butt_keycancel")) p.Cancel();
         else if (n.from("key_butt_prosave")) p.SaveToDevice();
         else return false;
+        page_.KeysChanged();
         return true;
     }
     if (n.is(ui::notify::kItemSelect)) {
@@ -95,7 +96,10 @@ bool KeyPanels::routeMacros(const ui::Notification& n) {
     if (n.is(ui::notify::kClick)) {
         using D = CMacroControlUI::Direction;
         if (n.from("macro_btn_name_add")) p.Add();
-        else if (n.from("macro_btn_name_sub")) p.Delete();
+        else if (n.from("macro_btn_name_sub")) {
+            p.Delete();
+            page_.KeysChanged();
+        }
         else if (n.from("macro_btn_name_edit")) p.Rename();
         else if (n.from("macro_btn_save")) p.Save();
         else if (n.from("macro_btn_cancel")) p.Cancel();

@@ -32,6 +32,7 @@ class KeyboardPage : public DevicePage {
     // The lighting in its panel (or the light lists read again), the key labels and the
     // switch controls.
     void RefreshPage() override;
+    void KeysChanged() override { showKeyLabels(); }
     // The base sub-pages; the Fn key can be reassigned on the first page type only.
     void ShowSubPage(int type) override;
     // The binding table, then key buttons (key panel) and light buttons (custom colour).
