@@ -145,21 +145,13 @@ std::string KeyNames::nameOf(const KeyAssignment& a) const {
     if (a == KeyAssignment{}) {
         return "nothing";
     }
-    const std::string_view key = keys::keyNameKey(a);
-    if (!key.empty()) {
-        return text(key);
-    }
-    if (a.type == keys::type::kKeyboard && a.first != 0) {
+    const std::vector<std::string_view> parts = keys::keyNameParts(a);
+    if (!parts.empty()) {
         std::string out;
-        for (std::size_t r = keys::kFirstModifierRow; r < keys::kModifierRowCount; ++r) {
-            if ((a.first & keys::KeyboardTable[r].code.first) != 0) {
-                out += text(keys::KeyboardTable[r].languageKey) + "+";
-            }
+        for (std::string_view part : parts) {
+            out += (out.empty() ? "" : "+") + text(part);
         }
-        const std::string_view plain = keys::keyNameKey(KeyAssignment{a.type, 0, a.second});
-        if (!plain.empty()) {
-            return out + text(plain);
-        }
+        return out;
     }
     char hex[16];
     std::snprintf(hex, sizeof hex, "%02x %02x %02x", a.type, a.first, a.second);

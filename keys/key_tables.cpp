@@ -283,6 +283,27 @@ std::optional<std::size_t> keyboardRowForVirtualKey(uint8_t virtualKey) {
     return std::nullopt;
 }
 
+std::vector<std::string_view> keyNameParts(const KeyAssignment& code) {
+    if (const std::string_view whole = keyNameKey(code); !whole.empty()) {
+        return {whole};
+    }
+    if (code.type != type::kKeyboard || code.first == 0) {
+        return {};
+    }
+    const std::string_view key = keyNameKey(KeyAssignment{code.type, 0, code.second});
+    if (key.empty()) {
+        return {};
+    }
+    std::vector<std::string_view> parts;
+    for (std::size_t r = kFirstModifierRow; r < kModifierRowCount; ++r) {
+        if ((code.first & KeyboardTable[r].code.first) != 0) {
+            parts.push_back(KeyboardTable[r].languageKey);
+        }
+    }
+    parts.push_back(key);
+    return parts;
+}
+
 std::string_view keyNameKey(const KeyAssignment& code) {
     auto in = [&](std::span<const KeyRow> table) -> std::string_view {
         const auto i = findRow(table, code);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "keys/key_assignment.h"
 
@@ -72,6 +73,11 @@ std::optional<std::size_t> keyboardRowForVirtualKey(uint8_t virtualKey);
 // 0xA0 and 0xD0 (then the combination and media tables), the mouse-button, sensitivity and gun
 // tables for theirs. Empty when no row has these three bytes.
 std::string_view keyNameKey(const KeyAssignment& code);
+
+// The language keys that name an assignment part by part, to be joined with '+': its own name
+// when a table has one, otherwise a keyboard key's modifiers (left Ctrl first, right Win last)
+// and its key ("Left Ctrl", "C"). Empty when nothing names it.
+std::vector<std::string_view> keyNameParts(const KeyAssignment& code);
 
 // The table behind a panel function whose page is a plain list: 1 mouse buttons,
 // 4 sensitivity, 7 media, 8 system, 10 gun keys, 11 combination keys; empty for the others.

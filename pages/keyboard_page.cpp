@@ -124,8 +124,14 @@ void KeyboardPage::showKeyLabels() {
         if (button == nullptr) {
             continue;
         }
-        const std::string_view key = keys::keyNameKey(keys[j].assignment);
-        const std::string name = key.empty() ? std::string() : language.text(std::string(key));
+        std::string name;
+        for (std::string_view part : keys::keyNameParts(keys[j].assignment)) {
+            name += (name.empty() ? "" : "+") + language.text(std::string(part));
+        }
+        const std::vector<std::string>& macros = keyboard_.macroNames();
+        if (keys::isMacroAssignment(keys[j].assignment) && keys[j].assignment.first < macros.size()) {
+            name = macros[keys[j].assignment.first];
+        }
         const bool changed = keys[j].assignment != keys[j].defaultAssignment;
         button->setText(changed && !name.empty() ? name : captions_[j]);
         button->setAttribute("marked", changed ? "1" : "");

@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "cli/headless_session.h"
+#include "keys/macro_files.h"
 #include "platform/files/json_document.h"
 #include "platform/hid/sim_backend.h"
+#include "sim/keyboard_firmware.h"
 #include "sim/simulator.h"
 #include "tests/files/temp_folder.h"
 #include "tests/support/recording_backend.h"
@@ -27,6 +29,10 @@ class Commands : public ::testing::Test {
                  std::filesystem::path(KORVANE_SOURCE_ROOT) / "DefaultData")) {
             std::filesystem::copy_file(e.path(), program / "DefaultData" / e.path().filename());
         }
+        // Keys are named by their English texts.
+        std::filesystem::create_directories(program / "skin");
+        std::filesystem::copy_file(std::filesystem::path(KORVANE_SOURCE_ROOT) / "skin" / "lan_en.json",
+                                   program / "skin" / "lan_en.json");
     }
 
     // Plugs `devices` and runs one command in a session of its own, as korvanectl does.
@@ -151,6 +157,95 @@ TEST_F(Commands, BadCommandLinesAreUsageErrorsNamingTheArgument) {
     // Nothing reached the mouse.
     EXPECT_EQ(settings(0, 66), before);
     EXPECT_EQ(run({"dpi", "--help"}).out.find("usage: korvanectl [OPTIONS] dpi"), 0u);
+}
+
+// The simulated keyboard's physical index of a key position.
+size_t keyboardIndexOf(int position) {
+    const auto& keys = sim::KeyboardFirmware::factoryKeys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].position == position) return i;
+    }
+    return keys.size();
+}
+
+TEST_F(Commands, TheKeyboardsRateSwitchesKeysAndKeyColours) {
+    plug({"keyboard"});
+    auto keyboard = [this](Region region, size_t offset, size_t length) {
+        return simulator.firmware("keyboard")->read(region, offset, length);
+    };
+    EXPECT_EQ(run({"rate", "set", "250", "--device", "keyboard"}).exitCode, kExitOk);
+    EXPECT_EQ(keyboard(Region::Settings, 22, 1)[0], 1);
+    EXPECT_EQ(run({"rate", "--device", "keyboard"}).out, "Report rate: 250 Hz\n");
+    // Bytes 19–21: WASD swap, 6-key rollover, Win lock.
+    EXPECT_EQ(run({"switches", "winlock", "on", "wasd", "on"}).exitCode, kExitOk);
+    EXPECT_EQ(keyboard(Region::Settings, 19, 3), (std::vector<uint8_t>{1, 0, 1}));
+    const Json::Value switches = parse(run({"switches"}, true).out);
+    EXPECT_TRUE(switches["winlock"].asBool());
+    EXPECT_FALSE(switches["6key"].asBool());
+
+    // Keys by their names: A (position 64) does Ctrl+C, then a macro, then its own key again.
+    const Output set = run({"key", "set", "A", "Ctrl+C", "--device", "keyboard"});
+    EXPECT_EQ(set.exitCode, kExitOk) << set.err;
+    EXPECT_EQ(set.out, "*  64  A              Left Ctrl+C\n");
+    const size_t a = keyboardIndexOf(64) * 3;
+    EXPECT_EQ(keyboard(Region::KeyTable, a, 3), (std::vector<uint8_t>{0x20, 0x01, 0x06}));
+    const std::filesystem::path folder = user / "keyboard";
+    ASSERT_TRUE(keys::writeMacroListEntry(folder, 0, {"burst", "2024_01_01_00_00_00_001"}));
+    Json::Value event;
+    event["Type"] = 10;
+    event["Button"] = 4;
+    event["Action"] = "down";
+    event["Delay"] = "10";
+    ASSERT_TRUE(keys::writeMacroFile(folder / "2024_01_01_00_00_00_001.mac", "burst",
+                                     "2024_01_01_00_00_00_001", std::span(&event, 1)));
+    const Json::Value macro =
+        parse(run({"key", "set", "Esc", "--macro", "burst", "--repeat", "3", "--device", "keyboard"}, true).out);
+    EXPECT_EQ(macro["function"].asString(), "macro \"burst\", 3 times");
+    EXPECT_EQ(keyboard(Region::KeyTable, keyboardIndexOf(0) * 3, 3), (std::vector<uint8_t>{0x71, 0, 3}));
+    EXPECT_EQ(keyboard(Region::Macro, 0, 2), (std::vector<uint8_t>{0xAA, 0x55}));
+    EXPECT_EQ(run({"key", "default", "A", "--device", "keyboard"}).exitCode, kExitOk);
+    EXPECT_EQ(keyboard(Region::KeyTable, a, 3), (std::vector<uint8_t>{0x20, 0, 4}));
+    const Json::Value list = parse(run({"key", "list", "--device", "keyboard"}, true).out);
+    EXPECT_EQ(list.size(), sim::KeyboardFirmware::factoryKeys().size());
+
+    // A key's colour needs the custom mode; then it lands at the key's LED in group 0's page.
+    const Output notCustom = run({"light", "key", "A", "--colour", "112233"});
+    EXPECT_EQ(notCustom.exitCode, kExitDevice);
+    EXPECT_NE(notCustom.err.find("--mode custom"), std::string::npos) << notCustom.err;
+    EXPECT_EQ(run({"light", "set", "--device", "keyboard", "--mode", "custom"}).exitCode, kExitOk);
+    EXPECT_EQ(run({"light", "key", "A", "--colour", "112233"}).out, "A: #112233\n");
+    uint8_t led = 0;
+    for (const auto& k : sim::KeyboardFirmware::factoryKeys()) {
+        if (k.position == 64) led = k.led;
+    }
+    EXPECT_EQ(keyboard(Region::CustomLight, led * 3u, 3), (std::vector<uint8_t>{0x11, 0x22, 0x33}));
+
+    struct Case {
+        std::vector<std::string> words;
+        const char* says;
+    };
+    const Case bad[] = {
+        {{"rate", "set", "2000", "--device", "keyboard"}, "125, 250, 500 or 1000"},
+        {{"rate", "--device", "headset"}, "only the mouse and the keyboard"},
+        {{"switches", "winlock"}, "switches takes pairs"},
+        {{"switches", "capslock", "on"}, "'capslock' is not a switch"},
+        {{"switches", "winlock", "maybe"}, "winlock takes on or off"},
+        {{"switches", "--device", "mouse"}, "only the keyboard has these switches"},
+        {{"key", "set", "A", "Teleport", "--device", "keyboard"}, "'Teleport' is not a function"},
+        {{"key", "set", "A", "DPI up", "--device", "keyboard"}, "'DPI up' is not a function"},
+        {{"key", "show", "Nokey", "--device", "keyboard"}, "has no key 'Nokey'"},
+        {{"key", "set", "A", "--macro", "missing", "--device", "keyboard"}, "no macro called 'missing'"},
+        {{"key", "set", "A", "B", "--repeat", "2", "--device", "keyboard"}, "--repeat takes 1 to 255 and goes with --macro"},
+        {{"key", "show", "A", "--macro", "burst", "--device", "keyboard"}, "go with 'key set'"},
+        {{"light", "key", "A"}, "light key takes one key and --colour"},
+        {{"light", "key", "A", "--colour", "112233", "--device", "mouse"}, "only the keyboard has a colour per key"},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.words.front() + " " + c.words[1]);
+        const Output out = run(c.words);
+        EXPECT_EQ(out.exitCode, kExitUsage);
+        EXPECT_NE(out.err.find(c.says), std::string::npos) << out.err;
+    }
 }
 
 TEST_F(Commands, AnAbsentOrRefusingDeviceIsExitCodeOne) {

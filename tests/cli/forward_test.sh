@@ -20,12 +20,12 @@ cleanup() { [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$window" --simulate=mouse --script "$script" >"$home/window.log" 2>&1 &
+"$window" --simulate=mouse,keyboard --script "$script" >"$home/window.log" 2>&1 &
 pid=$!
 
 # Until the window holds the mouse and answers on the bus.
 for _ in $(seq 200); do
-    if "$ctl" --json list 2>/dev/null | grep -q '"mouse"'; then
+    if "$ctl" --json list 2>/dev/null | grep -q '"keyboard"'; then
         break
     fi
     sleep 0.1
@@ -45,6 +45,9 @@ set -e
 [[ $code -eq 2 ]] || fail "a bad value exited $code, not 2"
 grep -q "'fast' is not a DPI value" "$home/err" || fail "the bad value is not named"
 "$ctl" rate >/dev/null || fail "rate failed"
+"$ctl" switches winlock on >/dev/null || fail "switches failed"
+"$ctl" key set A Ctrl+C --device keyboard >"$home/out" || fail "key set failed: $(cat "$home/out")"
+grep -q "Left Ctrl+C" "$home/out" || fail "unexpected answer: $(cat "$home/out")"
 
 set +e
 wait "$pid"

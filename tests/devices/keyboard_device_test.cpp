@@ -165,6 +165,45 @@ TEST(KeyboardDevice, KeyMatrixWritesMacrosInTheirUploadOrderAndDefaultsForDelete
     EXPECT_EQ(rig.keyboard->keyList()[47].assignment, (keys::KeyAssignment{0x20, 0, 23}));
 }
 
+// The simulated keyboard reports its keys by what was last written to them.
+TEST(KeyboardDevice, ReassignedKeysKeepTheirPlaceAtTheNextConnection) {
+    KeyboardRig rig;
+    rig.connectAndLoad();
+    int bPosition = -1;
+    for (const auto& k : sim::KeyboardFirmware::factoryKeys()) {
+        if (k.code == sim::KeyCode{0x20, 0, 5}) bPosition = k.position;
+    }
+    ASSERT_GE(bPosition, 0);
+    // A (64) does B; Q (43) does Ctrl+C.
+    ASSERT_TRUE(rig.keyboard->StoreKeyAssignment(64, {0x20, 0, 5}));
+    ASSERT_TRUE(rig.keyboard->StoreKeyAssignment(43, {0x20, 0x01, 0x06}));
+    ASSERT_EQ(rig.keyboard->WriteOwnKeys(), 1);
+
+    rig.keyboard->SaveProfile();
+    rig.keyboard->OnConnected();
+    const dk::Layout& layout = rig.keyboard->layout();
+    for (int position : {64, 43, bPosition}) {
+        EXPECT_EQ(layout.keys[static_cast<size_t>(position)], simIndexOf(position)) << position;
+        EXPECT_EQ(layout.leds[static_cast<size_t>(position)], simKeyAt(position)->led) << position;
+    }
+    // So A can be given its own key back.
+    ASSERT_TRUE(rig.keyboard->StoreKeyAssignment(64, {0x20, 0, 4}));
+    rig.keyboard->SaveProfile();
+    ASSERT_EQ(rig.keyboard->WriteOwnKeys(), 1);
+    EXPECT_EQ(rig.memory(Region::KeyTable, simIndexOf(64) * 3, 3), (std::vector<uint8_t>{0x20, 0, 4}));
+    EXPECT_EQ(rig.memory(Region::KeyTable, simIndexOf(bPosition) * 3, 3),
+              (std::vector<uint8_t>{0x20, 0, 5}));
+
+    // Without the remembered map only Ctrl+C, a code no key has from the factory, is placed.
+    ASSERT_TRUE(rig.keyboard->StoreKeyAssignment(64, {0x20, 0, 5}));
+    rig.keyboard->SaveProfile();
+    ASSERT_EQ(rig.keyboard->WriteOwnKeys(), 1);
+    std::filesystem::remove(rig.deviceFolder() / "keymap.json");
+    rig.keyboard->OnConnected();
+    EXPECT_EQ(rig.keyboard->layout().keys[43], simIndexOf(43));
+    EXPECT_EQ(rig.keyboard->layout().keys[64], dk::kNoKey);
+}
+
 TEST(KeyboardDevice, MacrosThatDoNotFitAreRefusedBeforeAnythingIsSent) {
     KeyboardRig rig;
     sim::FirmwareConfig config = rig.simulator.config("keyboard");
