@@ -13,7 +13,7 @@ SCENARIO_OUT="$work" "$here/../run_scenario.sh" "$program" "$script" --simulate=
 # Fields: time, direction, path, then the bytes; byte 3 (field 7) is the command code.
 awk '$7 != "12" { $1 = ""; sub(/^ /, ""); print }' "$work/trace.txt" >"$work/connect.txt"
 if [[ "$mode" == "--update" ]]; then
-    { echo "# $(basename "$fixture"): the wire traffic of connecting a simulated mouse"
+    { echo "# $(basename "$fixture"): the wire traffic of connecting a simulated device"
       echo "# ($devices), without time stamps and light frames. Regenerate with"
       echo "# tests/scenarios/trace/compare_trace.sh ... --update after a deliberate change."
       cat "$work/connect.txt"; } >"$fixture"
