@@ -259,7 +259,10 @@ int main(int argc, char** argv) {
                                                  window, answers, options->verbose,
                                                  [&mainWindow](bool awake) { mainWindow.setAwake(awake); },
                                                  [&shell](std::string command) { shell.queueMenuAnswer(std::move(command)); },
-                                                 [&mainWindow](int evdevCode) { return mainWindow.onKeyPressed(evdevCode); }},
+                                                 [&mainWindow](int evdevCode) { return mainWindow.onKeyPressed(evdevCode); },
+                                                 [&mainWindow](int kind, std::vector<std::uint32_t> values) {
+                                                     return mainWindow.audioInput(kind, values);
+                                                 }},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });
         }

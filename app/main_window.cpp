@@ -755,6 +755,24 @@ void CMainWnd::onProfileButton(const ui::Notification& n) {
     }
 }
 
+bool CMainWnd::audioInput(int kind, std::span<const std::uint32_t> values) {
+    for (devices::CKorvaneUSBDevice* d : allDevices()) {
+        auto* keyboard = dynamic_cast<devices::CKorvaneKeyboardDevice*>(d);
+        if (keyboard == nullptr) {
+            continue;
+        }
+        if (kind == 1) {
+            keyboard->SetSpectrum(values);
+        } else if (kind == 2) {
+            keyboard->SetExternalColour(values);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool CMainWnd::onKeyPressed(int evdevCode) {
     if (!keyHook_) {
         return false;

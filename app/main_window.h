@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,10 @@ public:
     bool keyHookActive() const { return keyHook_; }
     // A key pressed in the window while the hook is on (Linux key code); true when taken.
     bool onKeyPressed(int evdevCode);
+    // What the sound analysis hands the first keyboard: kind 1 a spectrum (up to 25 levels for
+    // the music mode), kind 2 the external colour (six values). False without a keyboard or for
+    // another kind.
+    bool audioInput(int kind, std::span<const std::uint32_t> values);
     bool awake() const { return awake_.load(); }
 
     // The device of the first visible and selected tab, else of the last tab; nullptr without tabs.

@@ -37,6 +37,7 @@ constexpr CommandShape kCommands[] = {
     {"expect-memory", 5, 1000}, {"set-memory", 5, 1000}, {"press", 2, 2}, {"focus", 2, 2},
     {"expect-file", 3, 1000}, {"activate", 2, 3}, {"await-memory", 5, 1000},
     {"count-commands", 2, 2}, {"expect-commands", 4, 4}, {"await-commands", 4, 4},
+    {"spectrum", 2, 26}, {"external-colour", 4, 7},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -278,6 +279,24 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
         auto on = parseFlag(w[2]);
         if (!on || !s->link(w[1], *on)) {
             *reason = "cannot set the link of " + w[1];
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "spectrum" || cmd == "external-colour") {
+        std::vector<std::uint32_t> values;
+        for (size_t i = 1; i < w.size(); ++i) {
+            auto v = parseNumber(w[i], 10);
+            if (!v || *v < 0) {
+                *reason = "'" + w[i] + "' is not a level";
+                return false;
+            }
+            values.push_back(static_cast<std::uint32_t>(*v));
+        }
+        if (cmd == "spectrum") values.resize(25, 0);
+        else values.resize(6, 0);
+        if (!env_.audioInput || !env_.audioInput(cmd == "spectrum" ? 1 : 2, std::move(values))) {
+            *reason = "no keyboard takes it";
             return false;
         }
         return true;

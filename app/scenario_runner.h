@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,6 +46,8 @@ public:
         std::function<void(bool)> setAwake;   // "suspend" and "resume"
         std::function<void(std::string)> answerMenu;  // "choose-menu"
         std::function<bool(int)> pressKey;            // "press": a Linux key code
+        // "spectrum" (kind 1) and "external-colour" (kind 2): the sound analysis's input
+        std::function<bool(int, std::vector<std::uint32_t>)> audioInput;
     };
 
     // Reads and checks a script; nullopt with *error on a malformed one.
