@@ -124,6 +124,12 @@ void KeyboardPage::showKeyLabels() {
         if (button == nullptr) {
             continue;
         }
+        // The drawing has places this keyboard has no key for: they cannot be set or lit.
+        const bool present = hasKey(static_cast<int>(j));
+        button->setEnabled(present && (static_cast<int>(j) != kb::kFnPosition || subPageType() != 2));
+        if (ui::Control* light = lightButton(static_cast<int>(j))) {
+            light->setEnabled(present);
+        }
         std::string name;
         for (std::string_view part : keys::keyNameParts(keys[j].assignment)) {
             name += (name.empty() ? "" : "+") + language.text(std::string(part));
@@ -137,6 +143,15 @@ void KeyboardPage::showKeyLabels() {
         button->setAttribute("marked", changed ? "1" : "");
         button->setToolTip(language.text("Key_Set") + name);
     }
+}
+
+// Before the layout was read every place counts as a key.
+bool KeyboardPage::hasKey(int position) const {
+    const drivers::keyboard::PositionMap& keys = keyboard_.layout().keys;
+    const bool known = std::any_of(keys.begin(), keys.end(),
+                                   [](std::uint8_t k) { return k != drivers::keyboard::kNoKey; });
+    return !known || (position >= 0 && static_cast<std::size_t>(position) < keys.size() &&
+                      keys[static_cast<std::size_t>(position)] != drivers::keyboard::kNoKey);
 }
 
 void KeyboardPage::showSwitches() {
@@ -166,7 +181,7 @@ void KeyboardPage::ShowSubPage(int type) {
     DevicePage::ShowSubPage(type);
     if (ui::Control* fn = keyButton(kb::kFnPosition)) {
         if (type == 1) {
-            fn->setEnabled(true);
+            fn->setEnabled(hasKey(kb::kFnPosition));
         } else if (type == 2) {
             fn->setEnabled(false);
         }

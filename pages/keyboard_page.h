@@ -60,6 +60,7 @@ class KeyboardPage : public DevicePage {
 
   private:
     void showKeyLabels();
+    bool hasKey(int position) const;
     void showSwitches();
     void onSwitch(std::string_view name, devices::KeyboardSwitch which);
 

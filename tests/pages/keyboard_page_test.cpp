@@ -92,6 +92,11 @@ TEST(KeyboardPage, KeyLabelsShowChangedKeysAndTheFnKeyFollowsThePageType) {
     EXPECT_EQ(a->text(), caption);
     EXPECT_EQ(a->attribute("marked"), "");
 
+    // Position 18 (between F4 and F5) has no key on the simulated keyboard.
+    EXPECT_FALSE(rig.control("key_18")->enabled());
+    EXPECT_FALSE(rig.control("light_18")->enabled());
+    EXPECT_TRUE(a->enabled());
+
     ui::Control* fn = rig.control("key_110");
     rig.keyboardPage->ShowSubPage(2);
     EXPECT_FALSE(fn->enabled());
