@@ -1,6 +1,8 @@
 // Figures of the running program on simulated devices (offscreen):
 //  - time from plugging a device to its OnConnected (device watch + tab timer),
-//  - CPU used over 10 s with four devices connected and streaming light frames.
+//  - CPU used over 10 s with four devices connected and running their light previews,
+//  - CPU used over 10 s by the keyboard alone in its costliest light modes (the music mode
+//    streaming frames fed a changing spectrum, the key ripples, the rain).
 // Prints the figures; no assertions (this is not a test).
 
 #include <sys/resource.h>
@@ -22,7 +24,10 @@
 #include "app/main_window.h"
 #include "app/qt_window_shell.h"
 #include "app/session_bus.h"
+#include "devices/device_factory.h"
+#include "devices/keyboard_device.h"
 #include "devices/mouse_device.h"
+#include "lighting/light_effect.h"
 #include "platform/hid/sim_backend.h"
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_dispatcher.h"
@@ -125,6 +130,9 @@ int main(int argc, char** argv) {
                                        if (family == device::DeviceFamily::Mouse) {
                                            return std::make_unique<TimedMouse>(host);
                                        }
+                                       if (family == device::DeviceFamily::Keyboard) {
+                                           return devices::makeFamilyDevice(family, host);
+                                       }
                                        return std::make_unique<TimedDevice>(host);
                                    }},
             qt::QtControl::of(window));
@@ -185,6 +193,50 @@ int main(int argc, char** argv) {
         const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
         std::printf("idle with 4 devices streaming: %.2f s CPU over %.1f s (%.1f %% of one core)\n", cpu, wall,
                     100.0 * cpu / wall);
+        for (const char* name : {"mouse", "pad", "headset"}) simulator.unplug(name);
+        runFor(1000);
+
+        devices::CKorvaneKeyboardDevice* keyboard = nullptr;
+        for (devices::CKorvaneUSBDevice* d : mainWindow.allDevices()) {
+            if (auto* k = dynamic_cast<devices::CKorvaneKeyboardDevice*>(d); k && d->channelOpen()) keyboard = k;
+        }
+        if (keyboard == nullptr) {
+            std::fprintf(stderr, "no keyboard\n");
+            return 1;
+        }
+        struct Mode {
+            int number;
+            const char* what;
+        };
+        for (const Mode mode : {Mode{5, "breathing (on-board, nothing streamed)"}, Mode{9, "key ripples"},
+                                Mode{24, "rain"}, Mode{29, "music, a new spectrum every 30 ms, frames streamed"}}) {
+            lighting::LightEffect e = lighting::unpackLightEffect(keyboard->GetLightEffect());
+            e.SelectItem = static_cast<uint8_t>(mode.number);
+            e.Speed = 4;
+            const lighting::LightWords words = lighting::packLightEffect(e);
+            keyboard->SetLightEffect(words.word1, words.word2, words.word3, words.word4);
+            keyboard->WriteDeviceSettings(0, 0, 1, w, h);
+            QTimer spectrum;
+            uint32_t phase = 0;
+            QObject::connect(&spectrum, &QTimer::timeout, [&] {
+                std::vector<uint32_t> levels(25);
+                for (size_t i = 0; i < levels.size(); ++i) levels[i] = (phase * 37 + i * 91) % 2000;
+                ++phase;
+                mainWindow.audioInput(1, levels);
+            });
+            if (mode.number == 29) spectrum.start(30);
+            runFor(1000);
+            const uint64_t frames0 = simulator.firmware("keyboard")->lightStreamChunks();
+            const double kcpu0 = cpuSeconds();
+            const auto kwall0 = Clock::now();
+            runFor(10000);
+            const double kcpu = cpuSeconds() - kcpu0;
+            const double kwall = std::chrono::duration<double>(Clock::now() - kwall0).count();
+            const uint64_t frames = simulator.firmware("keyboard")->lightStreamChunks() - frames0;
+            spectrum.stop();
+            std::printf("keyboard in mode %d, %s: %.1f %% of one core, %.0f frame packets/s\n", mode.number,
+                        mode.what, 100.0 * kcpu / kwall, static_cast<double>(frames) / kwall);
+        }
         mainWindow.shutdown();
     }
     delete window;

@@ -141,9 +141,15 @@ void DevicePage::StreamLightFrame() {
     if (!device_.lightingOwner()) {
         return;
     }
-    const std::vector<lighting::LedColour> frame = device_.colours();
-    for (size_t i = 0; i < frame.size(); ++i) {
-        paintLightButton(static_cast<int>(i), frame[i]);
+    // The stream runs every 5 ms; repainting 170 buttons that often cost most of a core.
+    constexpr auto kPaintInterval = std::chrono::milliseconds(33);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPaint_ >= kPaintInterval) {
+        lastPaint_ = now;
+        const std::vector<lighting::LedColour> frame = device_.colours();
+        for (size_t i = 0; i < frame.size(); ++i) {
+            paintLightButton(static_cast<int>(i), frame[i]);
+        }
     }
     device_.SendLightFrame();
 }

@@ -7,6 +7,8 @@
 // UI thread only.
 #pragma once
 
+#include <chrono>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +64,8 @@ class DevicePage : public devices::DeviceView {
     ui::Control* lightButton(int index) const;
     // The page's refresh: the base has nothing of its own to show.
     virtual void RefreshPage() {}
-    // Paints the light buttons from the colour array, then has the device send it.
+    // Paints the light buttons from the colour array (at most at the screen's pace, about 60
+    // times a second), then has the device send it (every call).
     virtual void StreamLightFrame();
     // Selects the sub-pages of "device_function_switch" and "device_key_function_switch".
     virtual void ShowSubPage(int type);
@@ -105,6 +108,8 @@ class DevicePage : public devices::DeviceView {
     ui::ControlRef keyFunctionSwitch_;
     bool switchesLooked_ = false;
     int subPageType_ = 0;
+    // When the light buttons were last painted (steady clock).
+    std::chrono::steady_clock::time_point lastPaint_{};
 };
 
 // "argb" of a colour-array entry: the level is the alpha.

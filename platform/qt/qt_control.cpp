@@ -315,8 +315,15 @@ ui::Argb QtControl::backgroundColour() const {
 }
 
 void QtControl::setBackgroundColour(ui::Argb colour) {
-    setLookProperty(widget_, "bkcolor",
-                    colour != 0 ? toQString(ui::formatArgb(colour)) : QString());
+    const QString value = colour != 0 ? toQString(ui::formatArgb(colour)) : QString();
+    // A widget that paints its colour itself (the light buttons, repainted with every preview
+    // frame) needs no new style sheet, only a repaint.
+    if (paintsOwnBackground(widget_)) {
+        widget_->setProperty("bkcolor", value.isEmpty() ? QVariant() : QVariant(value));
+        widget_->update();
+        return;
+    }
+    setLookProperty(widget_, "bkcolor", value);
 }
 
 std::string QtControl::backgroundImage() const {
