@@ -17,15 +17,11 @@ namespace dk = drivers::keyboard;
 
 constexpr std::size_t kPositions = dk::kKeyPositionCount;
 
-int asReturned(int result) {
-    return result == device::result::kUnreachable ? 0 : result;
-}
-
 }  // namespace
 
 CKorvaneKeyboardDevice::CKorvaneKeyboardDevice(DeviceHost& host,
                                                std::unique_ptr<drivers::KeyboardDriver> driver)
-    : CKorvaneUSBDevice(host),
+    : CKorvaneKeyedDevice(host),
       driver_(driver ? std::move(driver) : std::make_unique<drivers::KeyboardDriver>(channel_)) {
     layout_.keys.fill(dk::kNoKey);
     layout_.leds.fill(dk::kNoKey);
@@ -37,12 +33,6 @@ CKorvaneKeyboardDevice::~CKorvaneKeyboardDevice() {
 
 // ---------------------------------------------------------------------------
 // Profile
-
-void CKorvaneKeyboardDevice::BindProfileFiles() {
-    profile_.setDefaultDataFilePath(defaultDataFile());
-    profile_.setProfileFilePath(profileFile());
-    profile_.setCustomEffectIndexPath(colourOptionsFile());
-}
 
 void CKorvaneKeyboardDevice::applyProfile() {
     profile_.ReadLightInfo();
@@ -58,65 +48,10 @@ void CKorvaneKeyboardDevice::applyProfile() {
     audio_ = audio;
 }
 
-int CKorvaneKeyboardDevice::ReloadProfile() {
-    BindProfileFiles();
-    profile_.LoadEntry(profile_.profileFilePath());
-    applyProfile();
-    return 1;
-}
-
 int CKorvaneKeyboardDevice::LoadProfile() {
     ReloadProfile();
     RefreshPage();
     return 1;
-}
-
-void CKorvaneKeyboardDevice::ResetProfile() {
-    BindProfileFiles();
-    profile_.LoadEntry(profile_.defaultDataFilePath());
-    applyProfile();
-    profile_.SaveProfile();
-    RefreshPage();
-}
-
-void CKorvaneKeyboardDevice::SaveProfile() {
-    profile_.SaveProfile();
-}
-
-void CKorvaneKeyboardDevice::SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3,
-                                            uint32_t word4) {
-    CKorvaneUSBDevice::SetLightEffect(word1, word2, word3, word4);
-    profile_.WriteLightInfo(lighting::LightWords{word1, word2, word3, word4});
-}
-
-bool CKorvaneKeyboardDevice::StoreKeyAssignment(std::size_t position,
-                                                const keys::KeyAssignment& assignment) {
-    if (position >= keyList_.size()) {
-        return false;
-    }
-    keyList_[position].assignment = assignment;
-    profile_.WriteKeyList(keyList_);
-    return true;
-}
-
-void CKorvaneKeyboardDevice::RenumberMacrosAfterDelete(int number) {
-    bool changed = false;
-    for (profile::KeyListEntry& entry : keyList_) {
-        changed =
-            keys::renumberAfterDelete(entry.assignment, entry.defaultAssignment, number) || changed;
-    }
-    if (changed) {
-        profile_.WriteKeyList(keyList_);
-        profile_.SaveProfile();
-    }
-}
-
-void CKorvaneKeyboardDevice::LoadLightLists() {
-    macroNames_.clear();
-    for (const keys::MacroInfo& info : keys::readMacroList(deviceDataFolder())) {
-        macroNames_.push_back(info.name);
-    }
-    CKorvaneUSBDevice::LoadLightLists();
 }
 
 // ---------------------------------------------------------------------------

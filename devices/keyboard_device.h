@@ -22,6 +22,7 @@
 
 #include "devices/keyboard_frames.h"
 #include "devices/light_preview.h"
+#include "devices/keyed_device.h"
 #include "devices/usb_device.h"
 #include "drivers/keyboard_driver.h"
 #include "profile/keyboard_profile_data.h"
@@ -50,7 +51,7 @@ inline constexpr int kFnPosition = 110;
 // The keyboard's switches as the page and the command line name them.
 enum class KeyboardSwitch { WinLock, W, SixKey };
 
-class CKorvaneKeyboardDevice : public CKorvaneUSBDevice, public lighting::CustomGroupTarget {
+class CKorvaneKeyboardDevice : public CKorvaneKeyedDevice<profile::CKeyboardProfiledata>, public lighting::CustomGroupTarget {
   public:
     // Without a driver the keyboard gets the one on its own command channel.
     explicit CKorvaneKeyboardDevice(DeviceHost& host,
@@ -62,23 +63,9 @@ class CKorvaneKeyboardDevice : public CKorvaneUSBDevice, public lighting::Custom
     std::string notificationStopText() const override { return "MS 设备同步线程设定退出"; }
 
     // ---- Profile ----
-    void BindProfileFiles() override;
     // Binds the files, loads the profile and takes it into the object (key list, lighting,
     // switches, custom groups, effect steps), then RefreshPage. Returns 1.
     int LoadProfile() override;
-    // The same without the refresh.
-    int ReloadProfile() override;
-    // The profile's default data file becomes the profile (saved), then RefreshPage.
-    void ResetProfile();
-    void SaveProfile() override;
-    void SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4) override;
-    profile::CKeyboardProfiledata& profileData() { return profile_; }
-    const profile::CKeyboardProfiledata& profileData() const { return profile_; }
-    const std::vector<profile::KeyListEntry>& keyList() const { return keyList_; }
-    bool StoreKeyAssignment(std::size_t position, const keys::KeyAssignment& assignment);
-    void RenumberMacrosAfterDelete(int number);
-    const std::vector<std::string>& macroNames() const { return macroNames_; }
-    void LoadLightLists() override;
     profile::SystemStagesRecord switches() const { return system_; }
 
     // ---- Changes of the user or the command line ----
@@ -154,7 +141,7 @@ class CKorvaneKeyboardDevice : public CKorvaneUSBDevice, public lighting::Custom
 
   private:
     void resolveLayout();
-    void applyProfile();
+    void applyProfile() override;
     int writeOwnSettings();
     // The frame from the selected group's colours.
     void loadCustomGroupIntoFrame();
@@ -164,9 +151,6 @@ class CKorvaneKeyboardDevice : public CKorvaneUSBDevice, public lighting::Custom
     void previewStep();
 
     std::unique_ptr<drivers::KeyboardDriver> driver_;
-    profile::CKeyboardProfiledata profile_;
-    std::vector<profile::KeyListEntry> keyList_;
-    std::vector<std::string> macroNames_;
     profile::SystemStagesRecord system_;
     drivers::KeyboardKeyTable keyTable_{};
     drivers::KeyboardLedList ledList_{};

@@ -57,17 +57,11 @@ void renderMode(lighting::EffectState& state, lighting::ReactiveArea& area,
     }
 }
 
-// What a write returns to its caller: the guard's refusal reads as 0, as the device never saw
-// the write; everything else as the channel said.
-int asReturned(int result) {
-    return result == device::result::kUnreachable ? 0 : result;
-}
-
 }  // namespace
 
 CKorvaneMouseDevice::CKorvaneMouseDevice(DeviceHost& host,
                                          std::unique_ptr<drivers::MouseDriver> driver)
-    : CKorvaneUSBDevice(host),
+    : CKorvaneKeyedDevice(host),
       driver_(driver ? std::move(driver) : std::make_unique<drivers::MouseDriver>(channel_)) {
     positions_.fill(dm::kNoButton);
 }
@@ -83,12 +77,6 @@ void CKorvaneMouseDevice::setView(DeviceView* view) {
 
 // ---------------------------------------------------------------------------
 // Profile
-
-void CKorvaneMouseDevice::BindProfileFiles() {
-    profile_.setDefaultDataFilePath(defaultDataFile());
-    profile_.setProfileFilePath(profileFile());
-    profile_.setCustomEffectIndexPath(colourOptionsFile());
-}
 
 void CKorvaneMouseDevice::applyProfile() {
     profile_.ReadLightInfo();
@@ -110,61 +98,6 @@ int CKorvaneMouseDevice::LoadProfile() {
     applyProfile();
     RefreshPage();
     return 1;
-}
-
-int CKorvaneMouseDevice::ReloadProfile() {
-    BindProfileFiles();
-    profile_.LoadEntry(profile_.profileFilePath());
-    applyProfile();
-    return 1;
-}
-
-void CKorvaneMouseDevice::ResetProfile() {
-    BindProfileFiles();
-    profile_.LoadEntry(profile_.defaultDataFilePath());
-    applyProfile();
-    profile_.SaveProfile();
-    RefreshPage();
-}
-
-void CKorvaneMouseDevice::SaveProfile() {
-    profile_.SaveProfile();
-}
-
-void CKorvaneMouseDevice::SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3,
-                                         uint32_t word4) {
-    CKorvaneUSBDevice::SetLightEffect(word1, word2, word3, word4);
-    profile_.WriteLightInfo(lighting::LightWords{word1, word2, word3, word4});
-}
-
-bool CKorvaneMouseDevice::StoreKeyAssignment(std::size_t position,
-                                             const keys::KeyAssignment& assignment) {
-    if (position >= keyList_.size()) {
-        return false;
-    }
-    keyList_[position].assignment = assignment;
-    profile_.WriteKeyList(keyList_);
-    return true;
-}
-
-void CKorvaneMouseDevice::RenumberMacrosAfterDelete(int number) {
-    bool changed = false;
-    for (profile::KeyListEntry& entry : keyList_) {
-        changed =
-            keys::renumberAfterDelete(entry.assignment, entry.defaultAssignment, number) || changed;
-    }
-    if (changed) {
-        profile_.WriteKeyList(keyList_);
-        profile_.SaveProfile();
-    }
-}
-
-void CKorvaneMouseDevice::LoadLightLists() {
-    macroNames_.clear();
-    for (const keys::MacroInfo& info : keys::readMacroList(deviceDataFolder())) {
-        macroNames_.push_back(info.name);
-    }
-    CKorvaneUSBDevice::LoadLightLists();
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 #include "devices/light_preview.h"
 #include "devices/mouse_frames.h"
+#include "devices/keyed_device.h"
 #include "devices/usb_device.h"
 #include "drivers/mouse_driver.h"
 #include "drivers/mouse_sensitivity.h"
@@ -51,7 +52,7 @@ class MouseView {
     virtual void showLayout(const drivers::mouse::SensitivityScale& scale) = 0;
 };
 
-class CKorvaneMouseDevice : public CKorvaneUSBDevice {
+class CKorvaneMouseDevice : public CKorvaneKeyedDevice<profile::CMouseProfiledata> {
   public:
     // Without a driver the mouse gets the one on its own command channel; tests hand in a fake.
     explicit CKorvaneMouseDevice(DeviceHost& host,
@@ -64,30 +65,9 @@ class CKorvaneMouseDevice : public CKorvaneUSBDevice {
     drivers::MouseDriver& driver() override { return *driver_; }
 
     // ---- Profile ----
-    void BindProfileFiles() override;
     // Takes the working profile entry into the object (key list, stages, system words,
     // corrections, lighting, custom-effect steps), then RefreshPage. Returns 1.
     int LoadProfile() override;
-    // BindProfileFiles, loads the profile file and takes it into the object. Returns 1.
-    int ReloadProfile() override;
-    // The profile's default data file becomes the profile (saved), then RefreshPage.
-    void ResetProfile();
-    void SaveProfile() override;
-    // Stores the lighting record and writes it into the working profile entry.
-    void SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4) override;
-    profile::CMouseProfiledata& profileData() { return profile_; }
-    const profile::CMouseProfiledata& profileData() const { return profile_; }
-    const std::vector<profile::KeyListEntry>& keyList() const { return keyList_; }
-    // Stores `assignment` as key `position`'s current assignment and writes the key list into
-    // the working profile entry (the caller saves). False for a position outside the list.
-    bool StoreKeyAssignment(std::size_t position, const keys::KeyAssignment& assignment);
-    // Macro `number` was deleted from the list: keys bound to it take their default, keys bound
-    // to a later macro move down one; the profile is saved when anything changed.
-    void RenumberMacrosAfterDelete(int number);
-    // The macro names of "macro.config", as LoadLightLists read them last.
-    const std::vector<std::string>& macroNames() const { return macroNames_; }
-    // Refreshes the macro names, then the base lists (default_light.json, colour options).
-    void LoadLightLists() override;
 
     // ---- Changes of the user or the command line ----
     // Each edits the profile, saves it and writes the settings block to on-board profile 0,
@@ -168,7 +148,7 @@ class CKorvaneMouseDevice : public CKorvaneUSBDevice {
     void customEffectStep();
     unsigned previewStepTicks() const;
     // The profile's records into the object (no page work).
-    void applyProfile();
+    void applyProfile() override;
     // Stages grown to at least stage + 1 entries.
     std::vector<profile::DpiStage> stagesFor(int stage) const;
     // "store": the stages into the profile, save, write the settings block to profile 0.
@@ -178,9 +158,6 @@ class CKorvaneMouseDevice : public CKorvaneUSBDevice {
 
     std::unique_ptr<drivers::MouseDriver> driver_;
     MouseView* mouseView_ = nullptr;
-    profile::CMouseProfiledata profile_;
-    std::vector<profile::KeyListEntry> keyList_;
-    std::vector<std::string> macroNames_;
     drivers::MouseKeyTable keyTable_{};
     drivers::mouse::PositionMap positions_{};
     drivers::mouse::MouseSettingsBlock settingsBlock_{};
