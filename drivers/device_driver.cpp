@@ -64,4 +64,40 @@ int DeviceDriver::writeMacros(std::span<const std::uint8_t> image) {
     return bracketedWrite(true, [&] { return channel_.writeMacros(image); });
 }
 
+int DeviceDriver::readKeyTable(std::optional<DeviceInformation>& info,
+                               std::span<std::uint8_t> table) {
+    using device::result::kDone;
+    channel_.beginWrite();
+    DeviceInformation read;
+    int result = readDeviceInformation(read);
+    if (result != kDone) {
+        return result;
+    }
+    info = read;
+    if (!channel_.setBlockSize(static_cast<std::uint16_t>(read.keyCount() * 3))) {
+        return device::result::kWriteFailed;
+    }
+    return channel_.readBlock(table);
+}
+
+int DeviceDriver::readActiveBlock(std::uint16_t stride, int& active, std::span<std::uint8_t> block) {
+    using device::result::kDone;
+    if (!channel_.isOpen()) {
+        return device::result::kNoAnswer;
+    }
+    if (!reachable()) {
+        return device::result::kUnreachable;
+    }
+    std::array<std::uint8_t, 1> number{};
+    int result = channel_.readMemory(0, number);
+    if (result != kDone) {
+        return result;
+    }
+    result = channel_.readMemory(static_cast<std::uint16_t>(number[0] * stride), block);
+    if (result == kDone) {
+        active = number[0];
+    }
+    return result;
+}
+
 }  // namespace korvane::drivers

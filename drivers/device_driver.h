@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -78,6 +79,14 @@ class DeviceDriver {
     // stay in its write state. `guardEach` runs the wireless guard before every command.
     template <typename Steps>
     int bracketedWrite(bool guardEach, Steps&& steps);
+
+    // The start of a layout read: 0x01 (its answer not looked at), the device information into
+    // `info` (left empty when it was not read), the block size set to N × 3, and the key table
+    // (0x07) into `table`. The closing 0x02 is the caller's, after whatever it reads next.
+    int readKeyTable(std::optional<DeviceInformation>& info, std::span<std::uint8_t> table);
+    // The active on-board profile's number (1 byte at 0) and its settings block at number ×
+    // `stride` (0x05 twice).
+    int readActiveBlock(std::uint16_t stride, int& active, std::span<std::uint8_t> block);
 
     device::CommandChannel& channel_;
 };

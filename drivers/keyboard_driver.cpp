@@ -10,21 +10,8 @@ KeyboardLayoutRead KeyboardDriver::readLayout() {
         read.result = channel_.isOpen() ? device::result::kUnreachable : device::result::kNoAnswer;
         return read;
     }
-    // The answer to 0x01 is not looked at: the information read decides.
-    channel_.beginWrite();
-    DeviceInformation info;
-    read.result = readDeviceInformation(info);
-    if (read.result != kDone) {
-        return read;
-    }
-    read.info = info;
-    const int keys = info.keyCount();
-    if (!channel_.setBlockSize(static_cast<std::uint16_t>(keys * 3))) {
-        read.result = device::result::kWriteFailed;
-        return read;
-    }
     KeyboardKeyTable table{};
-    read.result = channel_.readBlock(table);
+    read.result = readKeyTable(read.info, table);
     if (read.result != kDone) {
         return read;
     }
@@ -40,26 +27,7 @@ KeyboardLayoutRead KeyboardDriver::readLayout() {
 }
 
 int KeyboardDriver::readOnboardSettings(KeyboardOnboardRead& out) {
-    if (!channel_.isOpen()) {
-        return device::result::kNoAnswer;
-    }
-    if (!reachable()) {
-        return device::result::kUnreachable;
-    }
-    std::array<std::uint8_t, 1> active{};
-    int result = channel_.readMemory(0, active);
-    if (result != kDone) {
-        return result;
-    }
-    keyboard::KeyboardSettingsBlock block{};
-    const auto address = static_cast<std::uint16_t>(active[0] * keyboard::kSettingsStride);
-    result = channel_.readMemory(address, block);
-    if (result != kDone) {
-        return result;
-    }
-    out.activeProfile = active[0];
-    out.block = block;
-    return kDone;
+    return readActiveBlock(keyboard::kSettingsStride, out.activeProfile, out.block);
 }
 
 int KeyboardDriver::writeSettings(int profile, const keyboard::KeyboardSettingsBlock& block) {
