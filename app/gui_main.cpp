@@ -21,6 +21,9 @@
 #include "app/scenario_runner.h"
 #include "app/single_instance.h"
 #include "app/window_control.h"
+#include "platform/audiochip/alsa_audio_chip.h"
+#include "platform/audiochip/alsa_mixer.h"
+#include "platform/audiochip/sim_audio_chip.h"
 #include "platform/hid/hidraw_backend.h"
 #include "platform/hid/sim_backend.h"
 #include "platform/hid/wire_trace.h"
@@ -191,6 +194,18 @@ int main(int argc, char** argv) {
     } else {
         backend = std::make_unique<hid::HidrawBackend>();
     }
+    // The headset's sound card: simulated beside simulated devices, else the machine's (ALSA).
+    std::shared_ptr<audiochip::SimAudioChip> simChip;
+    std::function<std::shared_ptr<audiochip::AudioChipLibrary>(uint16_t, uint16_t)> openAudioChip;
+    if (options->simulate) {
+        simChip = std::make_shared<audiochip::SimAudioChip>();
+        openAudioChip = [simChip](uint16_t, uint16_t) { return simChip; };
+    } else {
+        openAudioChip = [](uint16_t vendorId, uint16_t productId) {
+            return std::make_shared<audiochip::AlsaAudioChip>(std::make_unique<audiochip::AlsaMixer>(),
+                                                              vendorId, productId);
+        };
+    }
     if (!options->trace.empty()) {
         auto trace = std::make_shared<hid::WireTrace>(options->trace);
         if (!trace->isOpen()) {
@@ -227,7 +242,8 @@ int main(int argc, char** argv) {
     {
         app::CMainWnd mainWindow(
             app::CMainWnd::Context{*backend, ui::UiServices{dispatcher, messages, files, language}, shell, bus,
-                                   devices::DevicePaths{programFolder, app::userFolder()}, nullptr},
+                                   devices::DevicePaths{programFolder, app::userFolder()}, nullptr,
+                                   openAudioChip},
             qt::QtControl::of(window));
         ui::Control* root = qt::QtControl::of(window);
         root->setNotificationHandler([&mainWindow](const ui::Notification& n) { mainWindow.onNotify(n); });
@@ -262,7 +278,8 @@ int main(int argc, char** argv) {
                                                  [&mainWindow](int evdevCode) { return mainWindow.onKeyPressed(evdevCode); },
                                                  [&mainWindow](int kind, std::vector<std::uint32_t> values) {
                                                      return mainWindow.audioInput(kind, values);
-                                                 }},
+                                                 },
+                                                 simChip.get()},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });
         }
@@ -271,7 +288,8 @@ int main(int argc, char** argv) {
         runner.reset();
     }
     delete window;
-    if (simulator && !options->simDump.empty() && !simulator->writeToFile(options->simDump)) {
+    if (simulator && !options->simDump.empty() &&
+        !simulator->writeToFile(options->simDump, simChip ? simChip->toJson() : Json::Value())) {
         std::fprintf(stderr, "korvane: cannot write %s\n", options->simDump.c_str());
     }
     backend->setTrace(nullptr);

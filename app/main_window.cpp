@@ -7,6 +7,7 @@
 #include "devices/mouse_device.h"
 #include "lighting/panel/light_panel_controls.h"
 #include "devices/keyboard_device.h"
+#include "pages/headset_page.h"
 #include "pages/key_panels.h"
 #include "pages/keyboard_page.h"
 #include "pages/mouse_page.h"
@@ -40,6 +41,7 @@ constexpr std::pair<const char*, const char*> kPanelSkins[] = {
     {"ShootControl", "XML\\CustomControlXML\\ShootControl.xml"},
     {"MagicControl", "XML\\CustomControlXML\\MagicControl.xml"},
     {"Voice6533Control", "XML\\CustomControlXML\\Voice6533Control.xml"},
+    {"VirtualSet", "XML\\CustomControlXML\\VirtualSet.xml"},
 };
 
 constexpr const char* kProfileButtons[] = {"device_add_btn",     "device_sub_btn",
@@ -263,7 +265,9 @@ bool CMainWnd::deviceCreated(devices::CKorvaneUSBDevice& device, int templateInd
     std::unique_ptr<pages::DevicePage> page;
     pages::MousePage* mousePage = nullptr;
     pages::KeyboardPage* keyboardPage = nullptr;
-    if (auto* mouse = dynamic_cast<devices::CKorvaneMouseDevice*>(&device)) {
+    if (auto* headset = dynamic_cast<devices::CKorvaneHS6533Device*>(&device)) {
+        page = std::make_unique<pages::HeadsetPage>(*this, *headset, pageControl);
+    } else if (auto* mouse = dynamic_cast<devices::CKorvaneMouseDevice*>(&device)) {
         auto made = std::make_unique<pages::MousePage>(*this, *mouse, pageControl);
         mousePage = made.get();
         page = std::move(made);

@@ -64,6 +64,8 @@ public:
         devices::DevicePaths paths;
         // Makes the device object of a family (nullptr: the program's own classes).
         session::DeviceFactory makeDevice;
+        // The headset's audio chip by the sound card's USB ids (empty: none).
+        std::function<std::shared_ptr<audiochip::AudioChipLibrary>(uint16_t, uint16_t)> openAudioChip;
     };
 
     // `root` is the window's control tree (the skin's main window).
@@ -119,6 +121,10 @@ public:
     const devices::DevicePaths& paths() const override { return context_.paths; }
     int screenWidth() const override { return screen_.width; }
     int screenHeight() const override { return screen_.height; }
+    std::shared_ptr<audiochip::AudioChipLibrary> openAudioChip(uint16_t vendorId,
+                                                              uint16_t productId) override {
+        return context_.openAudioChip ? context_.openAudioChip(vendorId, productId) : nullptr;
+    }
 
     // PageHost
     ui::UiServices services() override { return context_.services; }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/scenario_audio.h"
+
 #include "platform/log/logger.h"
 #include "platform/qt/notification_bridge.h"
 #include "platform/qt/qt_control.h"
@@ -105,6 +107,13 @@ std::optional<std::vector<ScenarioLine>> ScenarioRunner::load(const std::filesys
         if (trimmed.empty() || trimmed[0] == '#') continue;
         ScenarioLine line{number, trimmed, splitWords(trimmed)};
         bool known = false;
+        if (line.words[0].find("audio") != std::string::npos) {
+            known = true;
+            if (!isAudioCommand(line.words[0], line.words.size())) {
+                *error = file.string() + ":" + std::to_string(number) + ": unknown command or wrong number of arguments: " + trimmed;
+                return std::nullopt;
+            }
+        }
         for (const auto& c : kCommands) {
             if (line.words[0] == c.name) {
                 known = true;
@@ -248,6 +257,9 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
         return env_.simulator;
     };
 
+    if (isAudioCommand(cmd, w.size())) {
+        return runAudioCommand(env_.audioChip, w, reason);
+    }
     if (cmd == "wait") {
         auto ms = parseNumber(w[1]);
         if (!ms || *ms < 0) {

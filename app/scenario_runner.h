@@ -18,6 +18,9 @@
 namespace korvane::sim {
 class Simulator;
 }
+namespace korvane::audiochip {
+class SimAudioChip;
+}
 namespace korvane::ui {
 class Control;
 class ScriptedAnswers;
@@ -48,6 +51,8 @@ public:
         std::function<bool(int)> pressKey;            // "press": a Linux key code
         // "spectrum" (kind 1) and "external-colour" (kind 2): the sound analysis's input
         std::function<bool(int, std::vector<std::uint32_t>)> audioInput;
+        // The simulated sound card of the headset ("audio-…" commands); nullptr: none.
+        audiochip::SimAudioChip* audioChip = nullptr;
     };
 
     // Reads and checks a script; nullopt with *error on a malformed one.

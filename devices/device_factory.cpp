@@ -1,5 +1,6 @@
 #include "devices/device_factory.h"
 
+#include "devices/headset_device.h"
 #include "devices/keyboard_device.h"
 #include "devices/mouse_device.h"
 
@@ -11,8 +12,9 @@ std::unique_ptr<CKorvaneUSBDevice> makeFamilyDevice(device::DeviceFamily family,
             return std::make_unique<CKorvaneMouseDevice>(host);
         case device::DeviceFamily::Keyboard:
             return std::make_unique<CKorvaneKeyboardDevice>(host);
-        case device::DeviceFamily::MousePad:
         case device::DeviceFamily::Headset:
+            return std::make_unique<CKorvaneHS6533Device>(host);
+        case device::DeviceFamily::MousePad:
         case device::DeviceFamily::None:
             break;
     }

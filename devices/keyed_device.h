@@ -1,6 +1,5 @@
-// What the mouse and the keyboard share above the device base: a profile of their own kind with
-// a key list, the macro names, and the profile operations that only differ in what the family
-// takes out of the profile (`applyProfile`).
+// What the mouse and the keyboard share above the profiled base: the key list and the macro
+// names.
 //
 // Threads: as the families (the driving thread).
 #pragma once
@@ -9,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/usb_device.h"
+#include "devices/profiled_device.h"
 #include "keys/key_assignment.h"
 #include "keys/macro_files.h"
 #include "keys/macro_numbers.h"
@@ -18,39 +17,10 @@
 namespace korvane::devices {
 
 template <typename Profile>
-class CKorvaneKeyedDevice : public CKorvaneUSBDevice {
+class CKorvaneKeyedDevice : public CKorvaneProfiledDevice<Profile> {
   public:
-    using CKorvaneUSBDevice::CKorvaneUSBDevice;
+    using CKorvaneProfiledDevice<Profile>::CKorvaneProfiledDevice;
 
-    void BindProfileFiles() override {
-        profile_.setDefaultDataFilePath(defaultDataFile());
-        profile_.setProfileFilePath(profileFile());
-        profile_.setCustomEffectIndexPath(colourOptionsFile());
-    }
-    // BindProfileFiles, loads the profile file and takes it into the object. Returns 1.
-    int ReloadProfile() override {
-        BindProfileFiles();
-        profile_.LoadEntry(profile_.profileFilePath());
-        applyProfile();
-        return 1;
-    }
-    // The profile's default data file becomes the profile (saved), then RefreshPage.
-    void ResetProfile() {
-        BindProfileFiles();
-        profile_.LoadEntry(profile_.defaultDataFilePath());
-        applyProfile();
-        profile_.SaveProfile();
-        RefreshPage();
-    }
-    void SaveProfile() override { profile_.SaveProfile(); }
-    // Stores the lighting record and writes it into the working profile entry.
-    void SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4) override {
-        CKorvaneUSBDevice::SetLightEffect(word1, word2, word3, word4);
-        profile_.WriteLightInfo(lighting::LightWords{word1, word2, word3, word4});
-    }
-
-    Profile& profileData() { return profile_; }
-    const Profile& profileData() const { return profile_; }
     const std::vector<profile::KeyListEntry>& keyList() const { return keyList_; }
     // Stores `assignment` as key `position`'s current assignment and writes the key list into
     // the working profile entry (the caller saves). False for a position outside the list.
@@ -80,23 +50,14 @@ class CKorvaneKeyedDevice : public CKorvaneUSBDevice {
     // Refreshes the macro names, then the base lists (default_light.json, colour options).
     void LoadLightLists() override {
         macroNames_.clear();
-        for (const keys::MacroInfo& info : keys::readMacroList(deviceDataFolder())) {
+        for (const keys::MacroInfo& info : keys::readMacroList(this->deviceDataFolder())) {
             macroNames_.push_back(info.name);
         }
         CKorvaneUSBDevice::LoadLightLists();
     }
 
   protected:
-    // Takes the loaded profile entry into the object (key list, lighting, the family's own).
-    virtual void applyProfile() = 0;
-
-    // What a write returns to its caller: the guard's refusal reads as 0, as the device never
-    // saw the write; everything else as the channel said.
-    static int asReturned(int result) {
-        return result == device::result::kUnreachable ? 0 : result;
-    }
-
-    Profile profile_;
+    using CKorvaneProfiledDevice<Profile>::profile_;
     std::vector<profile::KeyListEntry> keyList_;
     std::vector<std::string> macroNames_;
 };

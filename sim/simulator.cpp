@@ -297,10 +297,14 @@ Json::Value Simulator::dump() const {
     return out;
 }
 
-bool Simulator::writeToFile(const std::filesystem::path& path) const {
+bool Simulator::writeToFile(const std::filesystem::path& path, const Json::Value& audio) const {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "   ";
-    const std::string text = Json::writeString(builder, dump()) + "\n";
+    Json::Value document = dump();
+    if (!audio.isNull()) {
+        document["audio"] = audio;
+    }
+    const std::string text = Json::writeString(builder, document) + "\n";
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     {

@@ -72,8 +72,9 @@ class Simulator {
 
     // {"firmware": {name: firmware state and memory}, "devices": {bus name: ...}}
     Json::Value dump() const;
-    // Writes dump() atomically (temporary file, then rename).
-    bool writeToFile(const std::filesystem::path& path) const;
+    // Writes dump() atomically (temporary file, then rename); `audio`, unless null, goes in as
+    // "audio" (the simulated sound card beside the devices).
+    bool writeToFile(const std::filesystem::path& path, const Json::Value& audio = Json::Value()) const;
 
     // The simulated devices' memory between two runs (docs/simulator.md,
     // "Saved state"): {"format": kStateFormat, "version": kStateVersion,

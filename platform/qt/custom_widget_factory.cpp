@@ -45,6 +45,7 @@ QStringList CustomWidgetFactory::standardClassNames() {
             QStringLiteral("ShootControl"),
             QStringLiteral("MagicControl"),
             QStringLiteral("Voice6533Control"),
+            QStringLiteral("VirtualSet"),
             QStringLiteral("KorvaneMouseDevice"),
             QStringLiteral("KorvaneKeyboardDevice"),
             QStringLiteral("KorvaneMousePadDevice"),

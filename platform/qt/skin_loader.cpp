@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLayout>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QUiLoader>
@@ -131,6 +132,10 @@ void applyLanguageKeys(QWidget* root, const ui::Language& language) {
         const QVariant tipKey = w->property("tooltipkey");
         if (tipKey.isValid()) {
             w->setToolTip(toQString(language.text(toStdString(tipKey.toString()))));
+        }
+        const QVariant placeholderKey = w->property("placeholderkey");
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit != nullptr && placeholderKey.isValid()) {
+            edit->setPlaceholderText(toQString(language.text(toStdString(placeholderKey.toString()))));
         }
     }
 }

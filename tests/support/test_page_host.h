@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ class TestPageHost : public devices::DeviceHost, public pages::PageHost {
     const devices::DevicePaths& paths() const override { return paths_; }
     int screenWidth() const override { return 2560; }
     int screenHeight() const override { return 1440; }
+    std::shared_ptr<audiochip::AudioChipLibrary> openAudioChip(std::uint16_t, std::uint16_t) override {
+        return audioChip;
+    }
 
     // pages::PageHost
     ui::UiServices services() override {
@@ -53,6 +57,8 @@ class TestPageHost : public devices::DeviceHost, public pages::PageHost {
     std::function<void(int, std::int64_t, std::int64_t)> onMessage;
     std::vector<std::string> statusLines;
     std::optional<std::string> menuAnswer;
+    // What openAudioChip hands out (nullptr: no sound card).
+    std::shared_ptr<audiochip::AudioChipLibrary> audioChip;
     ui::ManualDispatcher dispatcher_;
     ui::MemoryMessageBox messageBox;
     ui::MemoryFileDialog fileDialog;
