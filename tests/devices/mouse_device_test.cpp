@@ -334,7 +334,7 @@ TEST(DeviceFactory, EachFamilyGetsItsClass) {
         {device::DeviceFamily::Mouse, "KorvaneMouseDevice"},
         {device::DeviceFamily::Keyboard, "KorvaneKeyboardDevice"},
         {device::DeviceFamily::MousePad, "KorvaneUSBDevice"},
-        {device::DeviceFamily::Headset, "KorvaneUSBDevice"},
+        {device::DeviceFamily::Headset, "KorvaneHS6533Device"},
         {device::DeviceFamily::None, "KorvaneUSBDevice"},
     };
     for (const auto& [family, name] : cases) {

@@ -42,7 +42,7 @@ class HeadsetRig {
         headset = std::make_unique<devices::CKorvaneHS6533Device>(host);
         headset->setLedCount(13);
         headset->setProfileFileName("profile1");
-        headset->setFamilyName("headset");
+        headset->setFamilyName("HD");
         headset->setSupportedDevice(headsetRow());
         headset->setLightListIndex(3);
         headset->setLightGroup("brenta_light");
@@ -91,7 +91,7 @@ class HeadsetRig {
         }
         return out;
     }
-    std::filesystem::path profileFile() const { return user_ / "headset" / "profile1.Json"; }
+    std::filesystem::path profileFile() const { return user_ / "HD" / "profile1.Json"; }
     Json::Value profileDevice() const { return files::ReadJsonDocument(profileFile())["Device"][0]; }
     ui::MemoryControl* control(std::string_view name) const {
         return static_cast<ui::MemoryControl*>(page->find(name));
