@@ -2,6 +2,7 @@
 
 #include "devices/keyboard_device.h"
 #include "devices/mouse_device.h"
+#include "devices/pad_device.h"
 
 namespace korvane::devices {
 
@@ -12,6 +13,7 @@ std::unique_ptr<CKorvaneUSBDevice> makeFamilyDevice(device::DeviceFamily family,
         case device::DeviceFamily::Keyboard:
             return std::make_unique<CKorvaneKeyboardDevice>(host);
         case device::DeviceFamily::MousePad:
+            return std::make_unique<CKorvaneMousePadDevice>(host);
         case device::DeviceFamily::Headset:
         case device::DeviceFamily::None:
             break;
