@@ -4,6 +4,7 @@
 
 #include "lighting/panel/light_control.h"
 #include "pages/device_tab.h"
+#include "ui/control_lookup.h"
 
 namespace korvane::pages {
 
@@ -16,7 +17,8 @@ void PadPage::declareControls(ui::RequiredControls& r) {
     const char* skin = kPadPageSkin;
     r.require(skin, {{"mousepad_device_key_light", K::Container},
                      {"DeviceProfileItem", K::Container},
-                     {"LightControlItem", K::Container}});
+                     {"LightControlItem", K::Container},
+                     {"mousepad_hint", K::Label}});
     for (int n = 0; n < kPadLights; ++n) {
         r.require(skin, "light_" + std::to_string(n), K::Button);
     }
@@ -30,6 +32,8 @@ PadPage::PadPage(PageHost& host, devices::CKorvaneMousePadDevice& pad, ui::Contr
 
 void PadPage::BindPage() {
     DevicePage::BindPage();
+    // The pad's lights are painted by its effect only: nothing happens when they are picked.
+    ui::setVisible(page(), "mousepad_hint", false);
     pad_.LoadLightLists();
 }
 

@@ -46,6 +46,7 @@ TEST(PadPage, BindsItsFifteenLightsAndPaintsThemFromTheFrame) {
     EXPECT_EQ(rig.padPage->lightButton(15), nullptr);
     EXPECT_EQ(rig.padPage->keyButton(0), nullptr);
     EXPECT_FALSE(rig.pad->lightLists().modeCodes.empty());  // BindPage read the light lists
+    EXPECT_FALSE(rig.control("mousepad_hint")->visible());  // its lights cannot be picked
 
     rig.connectAndLoad();
     rig.setLighting([](lighting::LightEffect& e) {
