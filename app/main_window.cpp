@@ -11,6 +11,7 @@
 #include "pages/key_panels.h"
 #include "pages/keyboard_page.h"
 #include "pages/mouse_page.h"
+#include "pages/pad_page.h"
 #include "platform/log/logger.h"
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
@@ -275,6 +276,8 @@ bool CMainWnd::deviceCreated(devices::CKorvaneUSBDevice& device, int templateInd
         auto made = std::make_unique<pages::KeyboardPage>(*this, *keyboard, pageControl);
         keyboardPage = made.get();
         page = std::move(made);
+    } else if (auto* pad = dynamic_cast<devices::CKorvaneMousePadDevice*>(&device)) {
+        page = std::make_unique<pages::PadPage>(*this, *pad, pageControl);
     } else {
         page = std::make_unique<pages::DevicePage>(*this, device, pageControl);
     }

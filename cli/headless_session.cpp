@@ -1,6 +1,7 @@
 #include "cli/headless_session.h"
 
 #include "devices/mouse_device.h"
+#include "devices/pad_device.h"
 #include "platform/log/logger.h"
 
 namespace korvane::cli {
@@ -25,6 +26,9 @@ bool HeadlessSession::connect(std::string* error) {
     for (devices::CKorvaneUSBDevice* device : connectedDevices()) {
         if (auto* mouse = dynamic_cast<devices::CKorvaneMouseDevice*>(device)) {
             mouse->setPreviewEnabled(false);
+        }
+        if (auto* pad = dynamic_cast<devices::CKorvaneMousePadDevice*>(device)) {
+            pad->setPreviewEnabled(false);
         }
         // What the window's connect timer does: a device behind its receiver must answer first.
         if (device->isWireless() && device->IsOnline() == 0) {

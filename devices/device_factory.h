@@ -10,8 +10,9 @@
 
 namespace korvane::devices {
 
-// The mouse family gets CKorvaneMouseDevice, the keyboard family CKorvaneKeyboardDevice; the
-// families without a class of their own yet get the base object.
+// The mouse family gets CKorvaneMouseDevice, the keyboard family CKorvaneKeyboardDevice, the
+// mouse pad CKorvaneMousePadDevice; the families without a class of their own yet get the base
+// object.
 std::unique_ptr<CKorvaneUSBDevice> makeFamilyDevice(device::DeviceFamily family, DeviceHost& host);
 
 }  // namespace korvane::devices

@@ -58,6 +58,21 @@ expect_code 0 "$ctl" --simulate=mouse --sim-state "$state" light set --mode brea
 expect_code 0 "$ctl" --simulate=mouse --sim-state "$state" light
 grep -q "^Mode breathing" "$home/out" || fail "unexpected lighting: $(cat "$home/out")"
 
+# The pad's lighting: the reactive mode (code 7) at byte 1 of its block 0, speed 4 sent as 0 at
+# byte 3, and the pad's own bytes 9-20 as the pad held them.
+padstate="$home/pad-state.json"
+expect_code 0 "$ctl" --simulate=pad --sim-state "$padstate" light set --device pad --mode reactive --speed 4
+expect_code 0 "$ctl" --simulate=pad --sim-state "$padstate" light --device pad
+grep -q "^Mode reactive, brightness 4 of 5, speed 4 of 4" "$home/out" || fail "unexpected pad lighting: $(cat "$home/out")"
+python3 - "$padstate" <<'PY'
+import json, sys
+settings = json.load(open(sys.argv[1]))["firmware"]["pad"]["regions"]["settings"]
+memory = bytes.fromhex(settings.replace(" ", ""))
+assert memory[1] == 7 and memory[3] == 0, memory[:9].hex()
+assert memory[9:21] == bytes(range(0x39, 0x45)), memory[9:21].hex()
+PY
+expect_code 2 "$ctl" --simulate=pad light set --device pad --mode no-such-mode
+
 # A damaged state file is an error, not a crash, and is left as it is.
 echo "not json" > "$home/damaged.json"
 expect_code 2 "$ctl" --simulate=mouse --sim-state "$home/damaged.json" dpi

@@ -333,7 +333,7 @@ TEST(DeviceFactory, EachFamilyGetsItsClass) {
     const std::pair<device::DeviceFamily, const char*> cases[] = {
         {device::DeviceFamily::Mouse, "KorvaneMouseDevice"},
         {device::DeviceFamily::Keyboard, "KorvaneKeyboardDevice"},
-        {device::DeviceFamily::MousePad, "KorvaneUSBDevice"},
+        {device::DeviceFamily::MousePad, "KorvaneMousePadDevice"},
         {device::DeviceFamily::Headset, "KorvaneHS6533Device"},
         {device::DeviceFamily::None, "KorvaneUSBDevice"},
     };
