@@ -73,3 +73,23 @@ TEST_F(SoundCardLookup, NothingWhenNoCardMatches) {
 
 }  // namespace
 }  // namespace korvane::audiochip
+
+namespace korvane::audiochip {
+namespace {
+
+// The card is listed but its mixer cannot be opened (no such hw device): the ALSA mixer
+// gives nothing and every element call fails instead of touching a null handle.
+TEST_F(SoundCardLookup, AlsaMixerWithoutAnOpenableCardGivesNothing) {
+    card(31, "0c76:1630\n", {"pcm0p", "pcm0c"});
+    AlsaMixer mixer(root.path());
+    EXPECT_FALSE(mixer.openUsbCard(0x0C76, 0x1630).has_value());
+    EXPECT_FALSE(mixer.getSwitch("Mic", MixerDirection::Capture).has_value());
+    EXPECT_FALSE(mixer.setVolume("Mic", MixerDirection::Capture, 3));
+    EXPECT_FALSE(mixer.getVolumeRange("Mic", MixerDirection::Playback).has_value());
+
+    AlsaMixer nothing(root.path() / "missing");
+    EXPECT_FALSE(nothing.openUsbCard(0x0C76, 0x1630).has_value());
+}
+
+}  // namespace
+}  // namespace korvane::audiochip
