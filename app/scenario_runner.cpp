@@ -16,6 +16,7 @@
 #include "platform/qt/qt_control.h"
 #include "sim/fault_plan.h"
 #include "sim/firmware.h"
+#include "sim/headset_firmware.h"
 #include "sim/simulator.h"
 #include "ui/control.h"
 #include "ui/control_name.h"
@@ -40,6 +41,7 @@ constexpr CommandShape kCommands[] = {
     {"expect-file", 3, 1000}, {"activate", 2, 3}, {"await-memory", 5, 1000},
     {"count-commands", 2, 2}, {"expect-commands", 4, 4}, {"await-commands", 4, 4},
     {"spectrum", 2, 26}, {"external-colour", 4, 7},
+    {"expect-headset-light", 6, 6}, {"await-headset-light", 6, 6},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -174,9 +176,10 @@ void ScenarioRunner::runNext() {
         const ScenarioLine& line = lines_[next_ - 1];
         std::string reason;
         int ignored = 0;
-        const char* expectation = line.words[0] == "await-memory"     ? "expect-memory"
-                                  : line.words[0] == "await-commands" ? "expect-commands"
-                                                                      : "expect";
+        const char* expectation = line.words[0] == "await-memory"          ? "expect-memory"
+                                  : line.words[0] == "await-commands"      ? "expect-commands"
+                                  : line.words[0] == "await-headset-light" ? "expect-headset-light"
+                                                                           : "expect";
         bool held = line.words[0] == "await-log"
                         ? countLog(restAfter(line.text, 1)) > 0
                         : run(ScenarioLine{line.number, line.text, withCommand(line.words, expectation)},
@@ -202,7 +205,7 @@ void ScenarioRunner::runNext() {
     }
     const ScenarioLine& line = lines_[next_++];
     if (line.words[0] == "await" || line.words[0] == "await-log" || line.words[0] == "await-memory" ||
-        line.words[0] == "await-commands") {
+        line.words[0] == "await-commands" || line.words[0] == "await-headset-light") {
         awaiting_ = true;
         awaitUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAwaitMs);
         QTimer::singleShot(0, this, [this] { runNext(); });
@@ -379,6 +382,26 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
         } else {
             *reason = "fault kinds: noanswer [N|all], status HEX [N|all], delay MS [N|all], unplug-after N, clear"
                       " (each may end in \"on HEX\": only that command)";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "expect-headset-light") {
+        // expect-headset-light TARGET LIGHT R G B: what the light controller last got.
+        auto* s = needSimulator();
+        if (s == nullptr) return false;
+        auto headset = std::dynamic_pointer_cast<sim::HeadsetFirmware>(s->firmware("headset"));
+        const auto target = parseNumber(w[1], 16);
+        const auto light = parseNumber(w[2]);
+        const auto r = parseNumber(w[3]), g = parseNumber(w[4]), b = parseNumber(w[5]);
+        if (!headset || !target || !light || !r || !g || !b) {
+            *reason = headset ? "TARGET (hex) LIGHT R G B expected" : "no simulated headset";
+            return false;
+        }
+        const auto got = headset->lighting().colour(static_cast<uint8_t>(*target), static_cast<size_t>(*light));
+        if (got[0] != *r || got[1] != *g || got[2] != *b) {
+            *reason = "the light shows " + std::to_string(got[0]) + " " + std::to_string(got[1]) + " " +
+                      std::to_string(got[2]);
             return false;
         }
         return true;

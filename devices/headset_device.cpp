@@ -59,15 +59,22 @@ int CKorvaneHS6533Device::LoadProfile() {
 // ---------------------------------------------------------------------------
 // On-board block
 
+bool CKorvaneHS6533Device::readBlock() {
+    drivers::HeadsetOnboardRead read;
+    if (!channel_.isOpen() || driver_->readOnboardSettings(read) != kDone) {
+        return false;
+    }
+    block_ = read.block;
+    onboardProfile_ = read.activeProfile;
+    blockRead_ = true;
+    return true;
+}
+
 int CKorvaneHS6533Device::ReadOnboardSettings() {
     if (channel_.isOpen()) {
-        drivers::HeadsetOnboardRead read;
-        if (driver_->readOnboardSettings(read) != kDone) {
+        if (!readBlock()) {
             return 0;
         }
-        block_ = read.block;
-        onboardProfile_ = read.activeProfile;
-        blockRead_ = true;
     } else if (!blockRead_) {
         // Nothing read yet: an empty block would wipe the profile's lighting.
         return 0;
@@ -169,6 +176,8 @@ void CKorvaneHS6533Device::previewStep() {
 
 void CKorvaneHS6533Device::OnConnected() {
     ReloadProfile();
+    // The block's bytes 9–20 are the headset's own: they go back as read, never as zeros.
+    readBlock();
     resendPendingWrites();
     ReadAudioState();
     RefreshPage();

@@ -124,6 +124,8 @@ class CKorvaneHS6533Device : public CKorvaneProfiledDevice<profile::CHs6533Profi
     void startPreview();
     void previewStep();
     drivers::headset::LightingBlock blockFromLighting() const;
+    // The block as the headset holds it, the lighting left as it is; false when unread.
+    bool readBlock();
     // Audio helpers.
     audiochip::AudioChipLibrary* chip() const { return chip_.get(); }
     const audiochip::Endpoint* endpoint(bool playback) const;
