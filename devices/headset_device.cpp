@@ -214,6 +214,7 @@ CKorvaneUSBDevice::ProfileApplied CKorvaneHS6533Device::ApplySelectedProfile() {
     ReloadProfile();
     RefreshPage();
     applied.settings = WriteLightingBlock(0);
+    ApplyAudioSettings();
     return applied;
 }
 

@@ -78,7 +78,8 @@ void HeadsetPage::declareControls(ui::RequiredControls& r) {
                                  {"MagicControlItem", K::Container},
                                  {"VirtualSetControlItem", K::Container},
                                  {"device_function_switch", K::Tab},
-                                 {"device_key_function_switch", K::Tab}});
+                                 {"device_key_function_switch", K::Tab},
+                                 {"hs6533_hint", K::Label}});
     for (std::size_t n = 0; n < drivers::headset::kLightCount; ++n) {
         r.require(kHeadsetPageSkin, "light_" + std::to_string(n), K::Button);
     }
@@ -181,6 +182,8 @@ HeadsetPage::HeadsetPage(PageHost& host, devices::CKorvaneHS6533Device& headset,
 
 void HeadsetPage::BindPage() {
     DevicePage::BindPage();
+    // The headset's lights cannot be picked one by one.
+    ui::setVisible(page(), "hs6533_hint", false);
     headset_.AttachAudioLibrary();
 }
 
