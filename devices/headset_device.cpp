@@ -60,8 +60,8 @@ int CKorvaneHS6533Device::LoadProfile() {
 // On-board block
 
 bool CKorvaneHS6533Device::readBlock() {
-    drivers::HeadsetOnboardRead read;
-    if (!channel_.isOpen() || driver_->readOnboardSettings(read) != kDone) {
+    drivers::LightingBlockRead read;
+    if (!channel_.isOpen() || driver_->readOnboardSettings(lightModeCodes(), read) != kDone) {
         return false;
     }
     block_ = read.block;
@@ -79,29 +79,24 @@ int CKorvaneHS6533Device::ReadOnboardSettings() {
         // Nothing read yet: an empty block would wipe the profile's lighting.
         return 0;
     }
-    if (lightLists().modeCodes.empty()) {
-        LoadLightLists();
-    }
-    const lighting::LightEffect light = hd::lightingFromBlock(
-        block_, profile_.lightEffect(), [this](int code) { return lightModeForCode(code); });
+    const lighting::LightEffect light =
+        drivers::lightblock::lightingFromBlock(block_, profile_.lightEffect());
     const lighting::LightWords words = lighting::packLightEffect(light);
     SetLightEffect(words.word1, words.word2, words.word3, words.word4);
     profile_.SaveProfile();
     return onboardProfile_;
 }
 
-hd::LightingBlock CKorvaneHS6533Device::blockFromLighting() const {
-    return hd::blockForWrite(block_, lighting::unpackLightEffect(GetLightEffect()),
-                             [this](int mode) { return lightModeCode(mode); });
+drivers::lightblock::LightingBlock CKorvaneHS6533Device::blockFromLighting() const {
+    drivers::lightblock::LightingBlock b = block_;
+    drivers::lightblock::lightingIntoBlock(b, lighting::unpackLightEffect(GetLightEffect()));
+    return b;
 }
 
 int CKorvaneHS6533Device::WriteLightingBlock(int profileNumber) {
-    if (lightLists().modeCodes.empty()) {
-        LoadLightLists();
-    }
-    hd::LightingBlock b = blockFromLighting();
-    b[hd::block::kProfile] = 0;
-    const int result = driver_->writeLightingBlock(profileNumber, b);
+    drivers::lightblock::LightingBlock b = blockFromLighting();
+    b[drivers::lightblock::block::kFirstByte] = 0;
+    const int result = driver_->writeSettings(profileNumber, b, lightModeCodes());
     if (result == device::result::kBankRefused) {
         return 0;
     }

@@ -61,7 +61,8 @@ class CKorvaneHS6533Device : public CKorvaneProfiledDevice<profile::CHs6533Profi
     int WriteLightingBlock(int profile);
     int WriteDeviceSettings(int profile, int firstByte, int thirdByte, int width,
                             int height) override;
-    const drivers::headset::LightingBlock& lastBlock() const { return block_; }
+    // The block in the object's form (drivers/lighting_block.h) as last read and edited.
+    const drivers::lightblock::LightingBlock& lastBlock() const { return block_; }
     int onboardProfile() const { return onboardProfile_; }
 
     // ---- Light frame ----
@@ -123,7 +124,7 @@ class CKorvaneHS6533Device : public CKorvaneProfiledDevice<profile::CHs6533Profi
     void storeSettings();
     void startPreview();
     void previewStep();
-    drivers::headset::LightingBlock blockFromLighting() const;
+    drivers::lightblock::LightingBlock blockFromLighting() const;
     // The block as the headset holds it, the lighting left as it is; false when unread.
     bool readBlock();
     // Audio helpers.
@@ -150,7 +151,7 @@ class CKorvaneHS6533Device : public CKorvaneProfiledDevice<profile::CHs6533Profi
     profile::SystemSetStages settings_;
     std::vector<std::int32_t> bands_;
     std::vector<std::string> customNames_;
-    drivers::headset::LightingBlock block_{};
+    drivers::lightblock::LightingBlock block_{};
     int onboardProfile_ = 0;
     bool blockRead_ = false;
     bool previewEnabled_ = true;

@@ -52,7 +52,7 @@ bool customMode(int mode) {
 
 CKorvaneMousePadDevice::CKorvaneMousePadDevice(DeviceHost& host,
                                                std::unique_ptr<drivers::PadDriver> driver)
-    : CKorvaneUSBDevice(host),
+    : CKorvaneProfiledDevice(host),
       driver_(driver ? std::move(driver) : std::make_unique<drivers::PadDriver>(channel_)) {}
 
 CKorvaneMousePadDevice::~CKorvaneMousePadDevice() {
@@ -67,42 +67,12 @@ void CKorvaneMousePadDevice::setView(DeviceView* view) {
 // ---------------------------------------------------------------------------
 // Profile
 
-void CKorvaneMousePadDevice::BindProfileFiles() {
-    profile_.setDefaultDataFilePath(defaultDataFile());
-    profile_.setProfileFilePath(profileFile());
-    profile_.setCustomEffectIndexPath(colourOptionsFile());
-}
-
-void CKorvaneMousePadDevice::lightingIntoBlock(const lighting::LightEffect& light) {
-    block_[dp::block::kLightMode] = light.SelectItem;
-    block_[dp::block::kLevel] = light.Light;
-    block_[dp::block::kSpeed] = light.Speed;
-    // The direction goes too: without it a wave turned in the panel would turn only on screen.
-    block_[dp::block::kDirection] = light.Fx;
-    block_[dp::block::kMultiColour] = light.MultiColor;
-    block_[dp::block::kRed] = light.Red;
-    block_[dp::block::kGreen] = light.Green;
-    block_[dp::block::kBlue] = light.Blue;
-}
-
-lighting::LightEffect CKorvaneMousePadDevice::lightingFromBlock() const {
-    lighting::LightEffect light = profile_.lightEffect();
-    light.SelectItem = block_[dp::block::kLightMode];
-    light.Light = block_[dp::block::kLevel];
-    light.Speed = block_[dp::block::kSpeed];
-    light.Fx = block_[dp::block::kDirection];
-    light.MultiColor = block_[dp::block::kMultiColour];
-    light.Red = block_[dp::block::kRed];
-    light.Green = block_[dp::block::kGreen];
-    light.Blue = block_[dp::block::kBlue];
-    return light;
-}
-
 void CKorvaneMousePadDevice::applyProfile() {
     const lighting::LightEffect light = profile_.ReadLightInfo();
     profile_.ReadCustomEffectIndex();
     std::vector<profile::LedEffectStep> steps = profile_.ReadCustomEffectSteps();
-    lightingIntoBlock(light);
+    // The direction goes too: without it a wave turned in the panel would turn only on screen.
+    drivers::lightblock::lightingIntoBlock(block_, light);
     const lighting::LightWords words = lighting::packLightEffect(light);
     CKorvaneUSBDevice::SetLightEffect(words.word1, words.word2, words.word3, words.word4);
     std::lock_guard lock(lightMutex_);
@@ -111,34 +81,14 @@ void CKorvaneMousePadDevice::applyProfile() {
     customStepStart_ = 0;
 }
 
-int CKorvaneMousePadDevice::ReloadProfile() {
-    BindProfileFiles();
-    profile_.LoadEntry(profile_.profileFilePath());
-    applyProfile();
-    return 1;
-}
-
 int CKorvaneMousePadDevice::LoadProfile() {
     applyProfile();
     RefreshPage();
     return 1;
 }
 
-void CKorvaneMousePadDevice::SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3,
-                                            uint32_t word4) {
-    CKorvaneUSBDevice::SetLightEffect(word1, word2, word3, word4);
-    profile_.WriteLightInfo(lighting::LightWords{word1, word2, word3, word4});
-}
-
 // ---------------------------------------------------------------------------
 // Device
-
-std::vector<int> CKorvaneMousePadDevice::modeCodes() {
-    if (lightLists().modeCodes.empty()) {
-        LoadLightLists();
-    }
-    return lightLists().modeCodes;
-}
 
 int CKorvaneMousePadDevice::ReadDeviceInfo() {
     drivers::DeviceInformation info;
@@ -152,7 +102,7 @@ int CKorvaneMousePadDevice::ReadDeviceInfo() {
 int CKorvaneMousePadDevice::ReadOnboardSettings() {
     if (channel_.isOpen()) {
         drivers::PadOnboardRead read;
-        const int result = driver_->readOnboardSettings(modeCodes(), read);
+        const int result = driver_->readOnboardSettings(lightModeCodes(), read);
         if (result == kDone) {
             block_ = read.block;
             onboardProfile_ = read.activeProfile;
@@ -166,7 +116,7 @@ int CKorvaneMousePadDevice::ReadOnboardSettings() {
 }
 
 int CKorvaneMousePadDevice::WriteSettingsBlock(int profileNumber) {
-    const int result = driver_->writeSettings(profileNumber, block_, modeCodes());
+    const int result = driver_->writeSettings(profileNumber, block_, lightModeCodes());
     if (result == device::result::kBankRefused) {
         log::debugf("pad settings: no on-board profile %d", profileNumber);
         return result;
@@ -215,7 +165,7 @@ void CKorvaneMousePadDevice::OnResync() {
     if (open) {
         // The pad asked to be read because its own lighting changed: the page and the profile
         // follow it, as they do for the mouse and the keyboard.
-        const lighting::LightEffect light = lightingFromBlock();
+        const lighting::LightEffect light = drivers::lightblock::lightingFromBlock(block_, profile_.lightEffect());
         const lighting::LightWords words = lighting::packLightEffect(light);
         CKorvaneUSBDevice::SetLightEffect(words.word1, words.word2, words.word3, words.word4);
         profile_.WriteLightInfo(words);

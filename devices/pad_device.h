@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "devices/light_preview.h"
-#include "devices/usb_device.h"
+#include "devices/profiled_device.h"
 #include "drivers/pad_driver.h"
 #include "profile/basic_profile_data.h"
 
@@ -44,7 +44,7 @@ class PadView {
     virtual void showOnboardProfile(int profile) = 0;
 };
 
-class CKorvaneMousePadDevice : public CKorvaneUSBDevice {
+class CKorvaneMousePadDevice : public CKorvaneProfiledDevice<profile::CBasicProfiledata> {
   public:
     // Without a driver the pad gets the one on its own command channel; tests hand in a fake.
     explicit CKorvaneMousePadDevice(DeviceHost& host,
@@ -58,16 +58,9 @@ class CKorvaneMousePadDevice : public CKorvaneUSBDevice {
     std::string notificationStopText() const override { return "MS设备同步线程设定退出"; }
 
     // ---- Profile ----
-    void BindProfileFiles() override;
-    // BindProfileFiles, loads the profile file and takes its lighting. Returns 1.
-    int ReloadProfile() override;
     // The profile's "LightInfo" into the lighting state and the settings block (bytes 1–8),
     // the custom-effect steps, then RefreshPage. Returns 1.
     int LoadProfile() override;
-    void SaveProfile() override { profile_.SaveProfile(); }
-    // The base's record, written into the working profile entry as "LightInfo".
-    void SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4) override;
-    profile::CBasicProfiledata& profileData() { return profile_; }
 
     // ---- Device ----
     // 0x01, 0x03, 0x02 (each sent); the information kept when 0x03 answered. The result.
@@ -111,15 +104,11 @@ class CKorvaneMousePadDevice : public CKorvaneUSBDevice {
     const drivers::pad::PadSettingsBlock& settingsBlock() const { return block_; }
 
   private:
-    void applyProfile();
-    void lightingIntoBlock(const lighting::LightEffect& light);
-    lighting::LightEffect lightingFromBlock() const;
-    std::vector<int> modeCodes();
+    void applyProfile() override;
     void customEffectStep();
 
     std::unique_ptr<drivers::PadDriver> driver_;
     PadView* padView_ = nullptr;
-    profile::CBasicProfiledata profile_;
     drivers::pad::PadSettingsBlock block_{};
     int onboardProfile_ = 0;
     bool previewEnabled_ = true;

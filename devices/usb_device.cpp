@@ -445,4 +445,11 @@ std::array<uint32_t, 3> CKorvaneUSBDevice::GetAudioLight() const {
     return audioLight_;
 }
 
+std::vector<int> CKorvaneUSBDevice::lightModeCodes() {
+    if (lightLists().modeCodes.empty()) {
+        LoadLightLists();
+    }
+    return lightLists().modeCodes;
+}
+
 }  // namespace korvane::devices

@@ -218,6 +218,9 @@ class CKorvaneUSBDevice : public lighting::LightingTarget {
     // The power status to the view: wired, or wireless while the link answers; skipped while
     // a configuration exchange runs.
     void readPowerStatusToView();
+    // The firmware codes of the light modes (LightModeCodeList), the lists read first when
+    // they were not yet.
+    std::vector<int> lightModeCodes();
     // The number of macros in the device data folder's "macro.config".
     int macroCount() const;
     // The position → key map learnt at an earlier connection of a device with `keyCount` keys

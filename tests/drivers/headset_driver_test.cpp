@@ -1,6 +1,6 @@
 // The headset's driver against the simulated headset with no device object: the lighting block
-// read at profile × 25 and written at profile × 64, the code and speed translation, and the
-// twelve light reports in their order with the channel cap.
+// read at profile × 25 and written at profile × 64 (its translation is the pad's, tested there),
+// and the twelve light reports in their order with the channel cap.
 #include "drivers/headset_driver.h"
 
 #include <gtest/gtest.h>
@@ -71,28 +71,6 @@ TEST(HeadsetLightReports, OrderTargetsRegistersAndCap) {
     EXPECT_EQ(reports[11][9], 247);
 }
 
-TEST(HeadsetLightingBlock, CodesAndSpeedBothWays) {
-    hd::LightingBlock read{};
-    read[hd::block::kMode] = 0x07;
-    read[hd::block::kSpeed] = 1;  // speed 3
-    read[hd::block::kLevel] = 4;
-    read[12] = 0x5A;              // a byte of unknown meaning
-    const auto codeToMode = [](int code) { return code == 0x07 ? 2 : -1; };
-    const auto modeToCode = [](int mode) { return mode == 2 ? 0x07 : -1; };
-    lighting::LightEffect light = hd::lightingFromBlock(read, {}, codeToMode);
-    EXPECT_EQ(light.SelectItem, 2);
-    EXPECT_EQ(light.Speed, 3);
-    EXPECT_EQ(light.Light, 4);
-    const hd::LightingBlock back = hd::blockForWrite(read, light, modeToCode);
-    EXPECT_EQ(back, read);  // the same code, the same speed byte, byte 12 kept
-
-    // A code the list does not know stays as it is, both ways.
-    read[hd::block::kMode] = 0x33;
-    light = hd::lightingFromBlock(read, {}, codeToMode);
-    EXPECT_EQ(light.SelectItem, 0x33);
-    EXPECT_EQ(hd::blockForWrite(read, light, modeToCode)[hd::block::kMode], 0x33);
-}
-
 TEST(HeadsetDriver, ReadsAtProfileTimes25AndWritesAtProfileTimes64) {
     HeadsetWire w;
     w.connect();
@@ -102,23 +80,25 @@ TEST(HeadsetDriver, ReadsAtProfileTimes25AndWritesAtProfileTimes64) {
     ASSERT_TRUE(w.firmware()->write(sim::Region::Settings, 25, one));
     const uint8_t active[1] = {1};
     ASSERT_TRUE(w.firmware()->write(sim::Region::Settings, 0, active));
-    HeadsetOnboardRead read;
-    ASSERT_EQ(w.driver.readOnboardSettings(read), kDone);
+    // Mode 2 has the code 0x09.
+    const std::vector<int> codes = {0x01, 0x05, 0x09};
+    LightingBlockRead read;
+    ASSERT_EQ(w.driver.readOnboardSettings(codes, read), kDone);
     EXPECT_EQ(read.activeProfile, 1);
     EXPECT_EQ(read.block[0], 1);
-    EXPECT_EQ(read.block[1], 0x09);
+    EXPECT_EQ(read.block[1], 2);
 
-    hd::LightingBlock block{};
-    block[1] = 0x42;
+    lightblock::LightingBlock block{};
+    block[1] = 0x42;  // no mode of that number: sent as it is
     block[20] = 0x77;
     w.recorder.clear();
-    ASSERT_EQ(w.driver.writeLightingBlock(1, block), kDone);
+    ASSERT_EQ(w.driver.writeSettings(1, block, codes), kDone);
     const auto written = w.firmware()->read(sim::Region::Settings, 64, 21);
     EXPECT_EQ(written[1], 0x42);
     EXPECT_EQ(written[20], 0x77);
-    std::vector<uint8_t> codes;
-    for (const auto& r : w.recorder.writes()) codes.push_back(r.bytes[3]);
-    EXPECT_EQ(codes, (std::vector<uint8_t>{0x01, 0x06, 0x02}));
+    std::vector<uint8_t> sent;
+    for (const auto& r : w.recorder.writes()) sent.push_back(r.bytes[3]);
+    EXPECT_EQ(sent, (std::vector<uint8_t>{0x01, 0x06, 0x02}));
 }
 
 TEST(HeadsetDriver, LightReportsReachBothControllersAndNeverTheStreamCommand) {
