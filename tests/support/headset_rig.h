@@ -7,26 +7,13 @@
 #include "pages/headset_page.h"
 #include "platform/audiochip/sim_audio_chip.h"
 #include "sim/headset_firmware.h"
-#include "tests/support/mouse_rig.h"
+#include "tests/support/family_rig.h"
 
 namespace korvane::testing {
 
-inline device::SupportedDevice headsetRow() {
-    for (const auto& r : device::supportedDevices()) {
-        if (r.kind == device::DeviceKind::Headset) {
-            return r;
-        }
-    }
-    return device::supportedDevices()[0];
-}
-
-class HeadsetRig {
+class HeadsetRig : public FamilyRig {
   public:
     explicit HeadsetRig(bool withChip = true) {
-        std::filesystem::create_directories(program_ / "DefaultData");
-        for (const auto& e : std::filesystem::directory_iterator(sourceRoot() / "DefaultData")) {
-            std::filesystem::copy_file(e.path(), program_ / "DefaultData" / e.path().filename());
-        }
         if (withChip) {
             host.audioChip = chip;
         }
@@ -43,7 +30,7 @@ class HeadsetRig {
         headset->setLedCount(13);
         headset->setProfileFileName("profile1");
         headset->setFamilyName("HD");
-        headset->setSupportedDevice(headsetRow());
+        headset->setSupportedDevice(commandRow(device::DeviceKind::Headset));
         headset->setLightListIndex(3);
         headset->setLightGroup("brenta_light");
         headset->setPreviewEnabled(false);
@@ -60,13 +47,7 @@ class HeadsetRig {
     // Binds the page (which attaches the sound card), plugs the headset and opens its channel.
     void connect() {
         headsetPage->BindPage();
-        ASSERT_TRUE(simulator.plug("headset"));
-        const std::string path = findPath(recorder, "headset", 0x000C);
-        ASSERT_FALSE(path.empty());
-        auto& channel = headset->channel();
-        std::lock_guard lock(channel.exchangeLock());
-        ASSERT_TRUE(channel.wired().open(path, true, true, true, false));
-        channel.setOpen(true);
+        openChannel(*headset, "headset", 0x000C);
     }
     void connectAndLoad() {
         connect();
@@ -97,14 +78,7 @@ class HeadsetRig {
         return static_cast<ui::MemoryControl*>(page->find(name));
     }
 
-    TempFolder folder;
-    std::filesystem::path program_ = folder / "program";
-    std::filesystem::path user_ = folder / "user";
-    hid::SimBackend bus;
-    sim::Simulator simulator{sim::busFor(bus)};
-    RecordingBackend recorder{bus};
     std::shared_ptr<audiochip::SimAudioChip> chip = std::make_shared<audiochip::SimAudioChip>();
-    TestPageHost host{recorder, devices::DevicePaths{program_, user_}};
     std::unique_ptr<ui::MemoryControl> page;
     std::unique_ptr<devices::CKorvaneHS6533Device> headset;
     std::unique_ptr<pages::HeadsetPage> headsetPage;

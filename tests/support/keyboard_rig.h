@@ -5,26 +5,15 @@
 
 #include "devices/keyboard_device.h"
 #include "pages/keyboard_page.h"
-#include "tests/support/mouse_rig.h"
+#include "tests/support/family_rig.h"
 
 namespace korvane::testing {
 
-inline device::SupportedDevice keyboardRow() {
-    for (const auto& r : device::supportedDevices()) {
-        if (r.kind == device::DeviceKind::Keyboard && r.role == device::InterfaceRole::Command) {
-            return r;
-        }
-    }
-    return device::supportedDevices()[0];
-}
+inline device::SupportedDevice keyboardRow() { return commandRow(device::DeviceKind::Keyboard); }
 
-class KeyboardRig {
+class KeyboardRig : public FamilyRig {
   public:
     KeyboardRig() {
-        std::filesystem::create_directories(program_ / "DefaultData");
-        for (const auto& e : std::filesystem::directory_iterator(sourceRoot() / "DefaultData")) {
-            std::filesystem::copy_file(e.path(), program_ / "DefaultData" / e.path().filename());
-        }
         page = pageFromSkin(sourceRoot() / "skin/XML/DeviceXml/keyboarddevice.ui");
         keyboard = std::make_unique<devices::CKorvaneKeyboardDevice>(host);
         keyboard->setKeyCount(170);
@@ -53,15 +42,8 @@ class KeyboardRig {
 
     // Plugs the cable (or the receiver) and opens the command channel as the session does.
     void connect(bool wireless = false) {
-        const std::string bus = wireless ? "keyboard-receiver" : "keyboard";
-        ASSERT_TRUE(simulator.plug(bus));
-        const std::string path = findPath(recorder, bus, 0xFF1C);
-        ASSERT_FALSE(path.empty());
+        openChannel(*keyboard, wireless ? "keyboard-receiver" : "keyboard", 0xFF1C, wireless);
         auto& channel = keyboard->channel();
-        std::lock_guard lock(channel.exchangeLock());
-        device::HidChannel& hid = wireless ? channel.wireless() : channel.wired();
-        ASSERT_TRUE(hid.open(path, true, true, true, false));
-        channel.setOpen(true);
         channel.setConnectionMode(wireless ? device::ConnectionMode::Wireless
                                            : device::ConnectionMode::Wired);
         keyboard->setWireless(wireless);
@@ -79,15 +61,8 @@ class KeyboardRig {
     std::vector<uint8_t> settings(size_t offset, size_t length) {
         return memory(sim::Region::Settings, offset, length);
     }
-    std::vector<uint8_t> codesSent() const {
-        std::vector<uint8_t> codes;
-        for (const auto& w : recorder.writes()) {
-            if (w.bytes.size() > 3) {
-                codes.push_back(w.bytes[3]);
-            }
-        }
-        return codes;
-    }
+    // Every command code written, light frames too.
+    std::vector<uint8_t> codesSent() const { return FamilyRig::codesSent(true); }
     std::filesystem::path deviceFolder() const { return user_ / "keyboard"; }
     std::filesystem::path profileFile() const { return deviceFolder() / "profile1.Json"; }
     Json::Value profileDocument() const { return files::ReadJsonDocument(profileFile()); }
@@ -99,13 +74,6 @@ class KeyboardRig {
     }
     ui::Control* control(std::string_view name) const { return page->find(name); }
 
-    TempFolder folder;
-    std::filesystem::path program_ = folder / "program";
-    std::filesystem::path user_ = folder / "user";
-    hid::SimBackend bus;
-    sim::Simulator simulator{sim::busFor(bus)};
-    RecordingBackend recorder{bus};
-    TestPageHost host{recorder, devices::DevicePaths{program_, user_}};
     std::unique_ptr<ui::MemoryControl> page;
     std::unique_ptr<ui::MemoryControl> tabControl;
     std::unique_ptr<devices::CKorvaneKeyboardDevice> keyboard;

@@ -6,26 +6,15 @@
 #include "devices/pad_device.h"
 #include "lighting/panel/light_control.h"
 #include "pages/pad_page.h"
-#include "tests/support/mouse_rig.h"
+#include "tests/support/family_rig.h"
 
 namespace korvane::testing {
 
-inline device::SupportedDevice padRow() {
-    for (const auto& r : device::supportedDevices()) {
-        if (r.kind == device::DeviceKind::MousePad && r.role == device::InterfaceRole::Command) {
-            return r;
-        }
-    }
-    return device::supportedDevices()[0];
-}
+inline device::SupportedDevice padRow() { return commandRow(device::DeviceKind::MousePad); }
 
-class PadRig {
+class PadRig : public FamilyRig {
   public:
     PadRig() {
-        std::filesystem::create_directories(program_ / "DefaultData");
-        for (const auto& e : std::filesystem::directory_iterator(sourceRoot() / "DefaultData")) {
-            std::filesystem::copy_file(e.path(), program_ / "DefaultData" / e.path().filename());
-        }
         page = pageFromSkin(sourceRoot() / "skin/XML/DeviceXml/mousepaddevice.ui");
         panelTree = pageFromSkin(sourceRoot() / "skin/XML/CustomControlXML/LightControl.ui");
         pad = std::make_unique<devices::CKorvaneMousePadDevice>(host);
@@ -54,15 +43,7 @@ class PadRig {
     }
 
     // Plugs the pad and opens its command channel as the session does (default mode).
-    void connect() {
-        ASSERT_TRUE(simulator.plug("pad"));
-        const std::string path = findPath(recorder, "pad", 0xFF1C);
-        ASSERT_FALSE(path.empty());
-        auto& channel = pad->channel();
-        std::lock_guard lock(channel.exchangeLock());
-        ASSERT_TRUE(channel.wired().open(path, true, true, true, false));
-        channel.setOpen(true);
-    }
+    void connect() { openChannel(*pad, "pad", 0xFF1C); }
     // Connected and read as the tab's connect timer does; the wire record starts empty.
     void connectAndLoad() {
         connect();
@@ -75,15 +56,6 @@ class PadRig {
     }
     void poke(size_t offset, std::vector<uint8_t> bytes) {
         ASSERT_TRUE(simulator.firmware("pad")->write(sim::Region::Settings, offset, bytes));
-    }
-    std::vector<uint8_t> codesSent() const {
-        std::vector<uint8_t> codes;
-        for (const auto& w : recorder.writes()) {
-            if (w.bytes.size() > 3 && w.bytes[3] != 0x12) {
-                codes.push_back(w.bytes[3]);
-            }
-        }
-        return codes;
     }
     std::filesystem::path profileFile() const { return user_ / "MousePad" / "profile1.Json"; }
     Json::Value profileDocument() const { return files::ReadJsonDocument(profileFile()); }
@@ -100,13 +72,6 @@ class PadRig {
         return static_cast<ui::MemoryControl*>(c);
     }
 
-    TempFolder folder;
-    std::filesystem::path program_ = folder / "program";
-    std::filesystem::path user_ = folder / "user";
-    hid::SimBackend bus;
-    sim::Simulator simulator{sim::busFor(bus)};
-    RecordingBackend recorder{bus};
-    TestPageHost host{recorder, devices::DevicePaths{program_, user_}};
     std::unique_ptr<ui::MemoryControl> page;
     std::unique_ptr<ui::MemoryControl> panelTree;
     std::unique_ptr<ui::MemoryControl> tabControl;
