@@ -128,31 +128,17 @@ void renderStepList(const EffectState& light, HeadsetPreview& p, std::span<LedCo
         lighting::frameOff(frame);
         return;
     }
-    if (!p.listStarted || p.listStep >= steps.size()) {
-        p.listStep = 0;
-        p.listStepStartMs = nowMs;
-        p.listStarted = true;
+    bool entered = false;
+    const profile::LedEffectStep& step = *p.list.advance(steps, nowMs, &entered);
+    if (entered) {
         resetWork(p);
-    } else {
-        const auto duration = static_cast<std::uint64_t>(std::max(steps[p.listStep].Time, std::int32_t{0}));
-        if (nowMs - p.listStepStartMs >= duration) {
-            p.listStep = (p.listStep + 1) % steps.size();
-            p.listStepStartMs = nowMs;
-            resetWork(p);
-        }
     }
-    const profile::LedEffectStep& step = steps[p.listStep];
     if (!hasRenderer(step.LEDREGMode)) {
         lighting::frameOff(frame);
         return;
     }
     EffectState s = light;
-    s.effect = step.LEDREGMode;
-    s.level = step.LEDBrightness;
-    s.speed = step.LEDSpeed;
-    s.direction = step.LEDDirection;
-    s.multiColour = step.LEDMultiColor;
-    s.colour = lighting::Rgb{step.red, step.green, step.blue};
+    applyStep(s, step);
     renderOwn(step.LEDREGMode, s, p, frame, nowMs);
 }
 
@@ -167,7 +153,7 @@ unsigned previewStepPasses(int mode, const EffectState& light, const HeadsetPrev
     if (hasRenderer(mode) || steps.empty()) {
         return stepPasses(light.speed);
     }
-    return stepPasses(steps[std::min(preview.listStep, steps.size() - 1)].LEDSpeed);
+    return stepPasses(steps[std::min(preview.list.step, steps.size() - 1)].LEDSpeed);
 }
 
 bool hasRenderer(int mode) {
@@ -176,9 +162,7 @@ bool hasRenderer(int mode) {
 
 void initialiseMode(HeadsetPreview& preview) {
     resetWork(preview);
-    preview.listStep = 0;
-    preview.listStepStartMs = 0;
-    preview.listStarted = false;
+    preview.list.reset();
 }
 
 bool patternMarked(int mode, std::size_t light, std::uint8_t place) {

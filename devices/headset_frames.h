@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <span>
 
+#include "devices/step_list.h"
 #include "lighting/effect_frames.h"
 #include "profile/profile_records.h"
 
@@ -44,9 +45,7 @@ struct HeadsetPreview {
     std::uint32_t stepCount = 0;
     std::array<std::uint8_t, kLightCount> brightness{};
     // Step list: the step playing and when it started.
-    std::size_t listStep = 0;
-    std::uint64_t listStepStartMs = 0;
-    bool listStarted = false;
+    StepListPlayer list;
 };
 
 // Passes of the preview loop between two steps at `speed` (0–4; outside clamps): 28, 23, 18,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "devices/light_preview.h"
+#include "devices/step_list.h"
 #include "devices/mouse_frames.h"
 #include "devices/keyed_device.h"
 #include "devices/usb_device.h"
@@ -169,8 +170,7 @@ class CKorvaneMouseDevice : public CKorvaneKeyedDevice<profile::CMouseProfiledat
     mouse::FadeLedsState fade_;
     std::mt19937 random_{std::random_device{}()};
     std::vector<profile::LedEffectStep> customSteps_;
-    std::size_t customStep_ = 0;
-    uint64_t customStepStart_ = 0;
+    StepListPlayer customPlayer_;
     lighting::EffectState customState_;
 
     LightPreview preview_;

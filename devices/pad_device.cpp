@@ -77,8 +77,7 @@ void CKorvaneMousePadDevice::applyProfile() {
     CKorvaneUSBDevice::SetLightEffect(words.word1, words.word2, words.word3, words.word4);
     std::lock_guard lock(lightMutex_);
     customSteps_ = std::move(steps);
-    customStep_ = 0;
-    customStepStart_ = 0;
+    customPlayer_.reset();
 }
 
 int CKorvaneMousePadDevice::LoadProfile() {
@@ -196,7 +195,7 @@ unsigned CKorvaneMousePadDevice::PreviewStepTicks() const {
     std::lock_guard lock(lightMutex_);
     std::uint8_t speed = effect_.speed;
     if (customMode(effect_.effect) && !customSteps_.empty()) {
-        speed = customSteps_[std::min(customStep_, customSteps_.size() - 1)].LEDSpeed;
+        speed = customSteps_[std::min(customPlayer_.step, customSteps_.size() - 1)].LEDSpeed;
     }
     return lighting::stepTicksForSpeed(speed);
 }
@@ -243,24 +242,7 @@ void CKorvaneMousePadDevice::customEffectStep() {
         return;
     }
     const std::uint64_t now = nowMs();
-    if (customStep_ >= customSteps_.size()) {
-        customStep_ = 0;
-    }
-    if (customStepStart_ == 0) {
-        customStepStart_ = now;
-    }
-    const auto duration = static_cast<std::uint64_t>(std::max(customSteps_[customStep_].Time, 0));
-    if (now - customStepStart_ >= duration) {
-        customStep_ = (customStep_ + 1) % customSteps_.size();
-        customStepStart_ = now;
-    }
-    const profile::LedEffectStep& step = customSteps_[customStep_];
-    customState_.effect = step.LEDREGMode;
-    customState_.level = step.LEDBrightness;
-    customState_.speed = step.LEDSpeed;
-    customState_.direction = step.LEDDirection;
-    customState_.multiColour = step.LEDMultiColor;
-    customState_.colour = lighting::Rgb{step.red, step.green, step.blue};
+    applyStep(customState_, *customPlayer_.advance(customSteps_, now));
     renderMode(customState_, reactive_, frameCounter_, colours_, now);
 }
 

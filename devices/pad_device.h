@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "devices/light_preview.h"
+#include "devices/step_list.h"
 #include "devices/profiled_device.h"
 #include "drivers/pad_driver.h"
 #include "profile/basic_profile_data.h"
@@ -116,8 +117,7 @@ class CKorvaneMousePadDevice : public CKorvaneProfiledDevice<profile::CBasicProf
     // Guarded by the base's light mutex.
     std::uint32_t frameCounter_ = 0;
     std::vector<profile::LedEffectStep> customSteps_;
-    std::size_t customStep_ = 0;
-    std::uint64_t customStepStart_ = 0;
+    StepListPlayer customPlayer_;
     lighting::EffectState customState_;
 
     LightPreview preview_;
