@@ -87,6 +87,13 @@ int WindowControl::setSwitch(devices::CKorvaneKeyboardDevice& keyboard,
     return page != nullptr ? page->ApplySwitch(which, on) : keyboard.SetSwitch(which, on);
 }
 
+devices::CKorvaneHS6533Device::AudioResult WindowControl::changeSound(
+    devices::CKorvaneHS6533Device& headset, const SoundChange& change) {
+    const auto result = change();
+    headset.RefreshPage();
+    return result;
+}
+
 // As a click on the key's light button; the page paints the light with its next frame.
 int WindowControl::setCustomKeyColour(devices::CKorvaneKeyboardDevice& keyboard, int position) {
     return keyboard.SetCustomKeyColour(position);

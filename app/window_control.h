@@ -34,6 +34,9 @@ class WindowControl : public cli::ControlTarget {
                           const keys::KeyAssignment& assignment) override;
     std::filesystem::path skinFolder() override;
     int setLighting(devices::CKorvaneUSBDevice& device, const lighting::LightEffect& effect) override;
+    // As the page's own controls: the page shows the result.
+    devices::CKorvaneHS6533Device::AudioResult changeSound(devices::CKorvaneHS6533Device& headset,
+                                                          const SoundChange& change) override;
     std::vector<profile::ProfileEntry> profiles(devices::CKorvaneUSBDevice& device) override;
     int selectedProfile(devices::CKorvaneUSBDevice& device) override;
     devices::CKorvaneUSBDevice::ProfileApplied selectProfile(devices::CKorvaneUSBDevice& device,

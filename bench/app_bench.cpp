@@ -34,6 +34,7 @@
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/skin_loader.h"
+#include "sim/headset_firmware.h"
 #include "sim/simulator.h"
 #include "ui/language.h"
 
@@ -47,12 +48,6 @@ std::atomic<int64_t> gConnectedAt{0};
 void stampConnected() {
     gConnectedAt = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
-
-class TimedDevice : public devices::CKorvaneUSBDevice {
-public:
-    using CKorvaneUSBDevice::CKorvaneUSBDevice;
-    void OnConnected() override { stampConnected(); }
-};
 
 // The real mouse: OnConnected reads the layout, loads the profile and refreshes the page.
 class TimedMouse : public devices::CKorvaneMouseDevice {
@@ -130,10 +125,7 @@ int main(int argc, char** argv) {
                                        if (family == device::DeviceFamily::Mouse) {
                                            return std::make_unique<TimedMouse>(host);
                                        }
-                                       if (family == device::DeviceFamily::Keyboard) {
-                                           return devices::makeFamilyDevice(family, host);
-                                       }
-                                       return std::make_unique<TimedDevice>(host);
+                                       return devices::makeFamilyDevice(family, host);
                                    }},
             qt::QtControl::of(window));
         qt::QtControl::of(window)->setNotificationHandler([&](const ui::Notification& n) { mainWindow.onNotify(n); });
@@ -186,13 +178,17 @@ int main(int argc, char** argv) {
 
         for (const char* name : {"mouse", "keyboard", "pad", "headset"}) simulator.plug(name);
         runFor(2000);
+        auto headset = std::dynamic_pointer_cast<sim::HeadsetFirmware>(simulator.firmware("headset"));
+        const uint64_t reports0 = headset ? headset->lighting().reports : 0;
         const double cpu0 = cpuSeconds();
         const auto wall0 = Clock::now();
         runFor(10000);
         const double cpu = cpuSeconds() - cpu0;
         const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-        std::printf("idle with 4 devices streaming: %.2f s CPU over %.1f s (%.1f %% of one core)\n", cpu, wall,
-                    100.0 * cpu / wall);
+        const uint64_t reports = headset ? headset->lighting().reports - reports0 : 0;
+        std::printf("idle with 4 devices streaming: %.2f s CPU over %.1f s (%.1f %% of one core); "
+                    "headset light reports %.0f/s\n",
+                    cpu, wall, 100.0 * cpu / wall, static_cast<double>(reports) / wall);
         for (const char* name : {"mouse", "pad", "headset"}) simulator.unplug(name);
         runFor(1000);
 

@@ -11,7 +11,9 @@
 #include <optional>
 #include <span>
 
+#include "cli/command_support.h"
 #include "cli/key_names.h"
+#include "cli/sound_command.h"
 #include "drivers/device_driver.h"
 #include "drivers/mouse_sensitivity.h"
 #include "keys/key_coding.h"
@@ -82,6 +84,16 @@ constexpr CommandInfo kCommands[] = {
      "            [--direction left|right] [--multicolour on|off] [--device DEVICE]\n"
      "                            change what is given; a colour turns the multicolour off\n"
      "                            unless --multicolour says otherwise\n"},
+    {"sound", "sound [eq PRESET | eq custom NAME | mic on|off|LEVEL | monitor on|off|LEVEL | voice on|off|TYPE]",
+     "The headset's sound settings.\n"
+     "  sound                     show them (and which this system cannot set)\n"
+     "  sound eq PRESET           an equaliser preset: 1-12 or its name (pop, rock, classic,\n"
+     "                            jazz, flat, dance, bass, vocal, treble, electro, cinema, game)\n"
+     "  sound eq custom NAME      one of the saved custom sets\n"
+     "  sound mic on|off|LEVEL    the microphone, or its level 0-100\n"
+     "  sound monitor on|off|LEVEL\n"
+     "                            hearing yourself through the headset, or its level\n"
+     "  sound voice on|off|TYPE   the voice changer, or its voice 1-4\n"},
     {"profile", "profile [list | select NAME | export FILE | import FILE]",
      "The profiles of a device's family (the mouse unless --device names another).\n"
      "  profile list              the profiles, the selected one marked\n"
@@ -103,6 +115,8 @@ const CommandInfo* commandInfo(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Output
 
+}  // namespace
+
 std::string jsonText(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "  ";
@@ -117,6 +131,9 @@ Output usageError(const std::string& text) {
 Output deviceError(const std::string& text) {
     return Output{kExitDevice, "", "korvanectl: " + text + "\n"};
 }
+
+namespace {
+
 
 std::string format(const char* pattern, auto... values) {
     char buffer[512];
@@ -224,6 +241,8 @@ CKorvaneUSBDevice* firstOf(ControlTarget& target, device::DeviceFamily family) {
 }
 
 // The device a command acts on, or the error that says why there is none.
+}  // namespace
+
 CKorvaneUSBDevice* deviceFor(ControlTarget& target, const std::string& name, Output& error) {
     const std::optional<device::DeviceFamily> family = familyNamed(name);
     if (!family) {
@@ -241,6 +260,9 @@ CKorvaneUSBDevice* deviceFor(ControlTarget& target, const std::string& name, Out
     }
     return device;
 }
+
+namespace {
+
 
 CKorvaneMouseDevice* mouseFor(ControlTarget& target, Output& error) {
     return dynamic_cast<CKorvaneMouseDevice*>(deviceFor(target, "mouse", error));
@@ -1180,6 +1202,7 @@ Output runCommand(const Invocation& inv, ControlTarget& target) {
     if (command == "switches") return runSwitches(inv, target);
     if (command == "key") return runKey(inv, target);
     if (command == "light") return runLight(inv, target);
+    if (command == "sound") return runSound(inv, target);
     return runProfile(inv, target);
 }
 

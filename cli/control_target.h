@@ -7,9 +7,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "devices/headset_device.h"
 #include "devices/keyboard_device.h"
 #include "devices/mouse_device.h"
 #include "devices/usb_device.h"
@@ -61,6 +63,12 @@ class ControlTarget {
                             const lighting::LightEffect& effect) = 0;
 
     // ---- Profiles of a device's family ----
+    // A change of the headset's sound settings: `change` runs on the headset, and the window
+    // shows the result on its page.
+    using SoundChange = std::function<devices::CKorvaneHS6533Device::AudioResult()>;
+    virtual devices::CKorvaneHS6533Device::AudioResult changeSound(
+        devices::CKorvaneHS6533Device& headset, const SoundChange& change) = 0;
+
     virtual std::vector<profile::ProfileEntry> profiles(devices::CKorvaneUSBDevice& device) = 0;
     virtual int selectedProfile(devices::CKorvaneUSBDevice& device) = 0;
     // The device takes profile `position` as after a selection in the window.

@@ -1,5 +1,7 @@
 #include "cli/headless_session.h"
 
+#include "devices/headset_device.h"
+
 #include "devices/mouse_device.h"
 #include "devices/pad_device.h"
 #include "platform/log/logger.h"
@@ -29,6 +31,11 @@ bool HeadlessSession::connect(std::string* error) {
         }
         if (auto* pad = dynamic_cast<devices::CKorvaneMousePadDevice*>(device)) {
             pad->setPreviewEnabled(false);
+        }
+        if (auto* headset = dynamic_cast<devices::CKorvaneHS6533Device*>(device)) {
+            // What binding its page does in the window: the sound card is reached first.
+            headset->setPreviewEnabled(false);
+            headset->AttachAudioLibrary();
         }
         // What the window's connect timer does: a device behind its receiver must answer first.
         if (device->isWireless() && device->IsOnline() == 0) {

@@ -3,6 +3,7 @@
 // change made on the device objects themselves.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,15 @@ class HeadlessSession : public ControlTarget,
     const devices::DevicePaths& paths() const override { return paths_; }
     int screenWidth() const override { return screenWidth_; }
     int screenHeight() const override { return screenHeight_; }
+    std::shared_ptr<audiochip::AudioChipLibrary> openAudioChip(uint16_t vendorId,
+                                                              uint16_t productId) override {
+        return openAudioChip_ ? openAudioChip_(vendorId, productId) : nullptr;
+    }
+    // Where the headset's sound card comes from (none unless set).
+    void setAudioChipSource(
+        std::function<std::shared_ptr<audiochip::AudioChipLibrary>(uint16_t, uint16_t)> open) {
+        openAudioChip_ = std::move(open);
+    }
 
     // ControlTarget
     std::vector<devices::CKorvaneUSBDevice*> connectedDevices() override;
@@ -47,6 +57,10 @@ class HeadlessSession : public ControlTarget,
                           const keys::KeyAssignment& assignment) override;
     std::filesystem::path skinFolder() override { return paths_.programFolder / "skin"; }
     int setLighting(devices::CKorvaneUSBDevice& device, const lighting::LightEffect& effect) override;
+    devices::CKorvaneHS6533Device::AudioResult changeSound(devices::CKorvaneHS6533Device&,
+                                                          const SoundChange& change) override {
+        return change();
+    }
     std::vector<profile::ProfileEntry> profiles(devices::CKorvaneUSBDevice& device) override;
     int selectedProfile(devices::CKorvaneUSBDevice& device) override;
     devices::CKorvaneUSBDevice::ProfileApplied selectProfile(devices::CKorvaneUSBDevice& device,
@@ -72,6 +86,7 @@ class HeadlessSession : public ControlTarget,
 
     hid::Backend& backend_;
     devices::DevicePaths paths_;
+    std::function<std::shared_ptr<audiochip::AudioChipLibrary>(uint16_t, uint16_t)> openAudioChip_;
     int screenWidth_ = 1920;
     int screenHeight_ = 1080;
     session::ImmediateExecutor executor_;

@@ -340,6 +340,9 @@ Json::Value Simulator::state() const {
     out["format"] = kStateFormat;
     out["version"] = kStateVersion;
     out["firmware"] = firmware;
+    if (!extra_.isNull()) {
+        out["extra"] = extra_;
+    }
     return out;
 }
 
@@ -426,7 +429,18 @@ bool Simulator::restoreState(const Json::Value& state, std::string* error) {
             slot = std::move(fw);
         }
     }
+    extra_ = state["extra"];
     return true;
+}
+
+void Simulator::setExtraState(Json::Value extra) {
+    std::lock_guard lock(mutex_);
+    extra_ = std::move(extra);
+}
+
+Json::Value Simulator::extraState() const {
+    std::lock_guard lock(mutex_);
+    return extra_;
 }
 
 bool Simulator::saveState(const std::filesystem::path& path, std::string* error) const {

@@ -94,6 +94,10 @@ class Simulator {
     // kind, sizes that do not match its configuration), or a USB device of a
     // firmware it names is plugged in. Load before plugging.
     bool restoreState(const Json::Value& state, std::string* error);
+    // What else the program simulates beside the devices (the headset's sound card), kept in
+    // the state document as "extra" as it is given; restoreState takes it back.
+    void setExtraState(Json::Value extra);
+    Json::Value extraState() const;
     // Writes state() atomically (temporary file, flush, rename).
     bool saveState(const std::filesystem::path& path, std::string* error = nullptr) const;
     // restoreState from a file. A missing file is a fresh state: true, nothing
@@ -103,6 +107,7 @@ class Simulator {
     bool loadState(const std::filesystem::path& path, std::string* error);
 
   private:
+    Json::Value extra_;  // guarded by mutex_
     struct Entry {
         Model model;
         std::string firmwareName;

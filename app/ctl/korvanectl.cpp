@@ -16,6 +16,9 @@
 #include "app/app_paths.h"
 #include "cli/commands.h"
 #include "cli/headless_session.h"
+#include "platform/audiochip/alsa_audio_chip.h"
+#include "platform/audiochip/alsa_mixer.h"
+#include "platform/audiochip/sim_audio_chip.h"
 #include "platform/hid/hidraw_backend.h"
 #include "platform/hid/sim_backend.h"
 #include "platform/hid/wire_trace.h"
@@ -231,9 +234,24 @@ int main(int argc, char** argv) {
                      programFolder.c_str());
         return cli::kExitDevice;
     }
+    // The headset's sound card: simulated beside simulated devices (kept in the state file with
+    // them), otherwise the machine's through ALSA.
+    std::shared_ptr<audiochip::SimAudioChip> simChip;
+    if (simulator) {
+        simChip = std::make_shared<audiochip::SimAudioChip>();
+        simChip->restoreProperties(simulator->extraState()["audio"]);
+    }
     int code = cli::kExitOk;
     {
         cli::HeadlessSession session(*backend, devices::DevicePaths{programFolder, app::userFolder()});
+        if (simChip) {
+            session.setAudioChipSource([simChip](uint16_t, uint16_t) { return simChip; });
+        } else {
+            session.setAudioChipSource([](uint16_t vendorId, uint16_t productId) {
+                return std::make_shared<audiochip::AlsaAudioChip>(
+                    std::make_unique<audiochip::AlsaMixer>(), vendorId, productId);
+            });
+        }
         if (!session.connect(&error)) {
             std::fprintf(stderr, "korvanectl: %s\n", error.c_str());
             code = cli::kExitDevice;
@@ -242,6 +260,11 @@ int main(int argc, char** argv) {
         }
     }
     backend->setTrace(nullptr);
+    if (simChip) {
+        Json::Value extra = simulator->extraState();
+        extra["audio"] = simChip->savedProperties();
+        simulator->setExtraState(extra);
+    }
     if (simulator && !options->simState.empty() && !simulator->saveState(options->simState)) {
         std::fprintf(stderr, "korvanectl: cannot write %s\n", options->simState.c_str());
         if (code == cli::kExitOk) {

@@ -384,4 +384,39 @@ Json::Value SimAudioChip::toJson() const {
     return root;
 }
 
+Json::Value SimAudioChip::savedProperties() const {
+    std::lock_guard lock(mutex_);
+    Json::Value out(Json::objectValue);
+    for (Flow flow : {Flow::Playback, Flow::Recording}) {
+        for (const auto& e : endpoints_) {
+            if (e.config.flow != flow) continue;
+            Json::Value props(Json::objectValue);
+            for (const auto& [name, value] : e.config.properties) {
+                props[name] = valueToJson(value);
+            }
+            out[FlowName(flow)] = props;
+            break;
+        }
+    }
+    return out;
+}
+
+void SimAudioChip::restoreProperties(const Json::Value& saved) {
+    if (!saved.isObject()) {
+        return;
+    }
+    for (Flow flow : {Flow::Playback, Flow::Recording}) {
+        const Json::Value& props = saved[FlowName(flow)];
+        if (!props.isObject()) continue;
+        for (const std::string& name : props.getMemberNames()) {
+            const Json::Value& v = props[name];
+            if (v.isInt()) {
+                setProperty(flow, name, PropertyValue::ofInteger(v.asInt()));
+            } else if (v.isDouble()) {
+                setProperty(flow, name, PropertyValue::ofFloat(static_cast<float>(v.asDouble())));
+            }
+        }
+    }
+}
+
 }  // namespace korvane::audiochip

@@ -84,6 +84,11 @@ class SimAudioChip : public AudioChipLibrary {
 
     // Endpoints, properties, injected failures and the call log.
     Json::Value toJson() const;
+    // The first endpoint of each flow's properties, {"playback": {name: value}, "recording":
+    // {...}}, for keeping the card between runs; restoreProperties sets what a document of
+    // that shape holds (integers as integers, other numbers as floats) and ignores the rest.
+    Json::Value savedProperties() const;
+    void restoreProperties(const Json::Value& saved);
 
     int ConfLibInit() override;
     void CreateDeviceList() override;

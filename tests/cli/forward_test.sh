@@ -20,7 +20,7 @@ cleanup() { [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$window" --simulate=mouse,keyboard --script "$script" >"$home/window.log" 2>&1 &
+"$window" --simulate=mouse,keyboard,headset --script "$script" >"$home/window.log" 2>&1 &
 pid=$!
 
 # Until the window holds the mouse and answers on the bus.
@@ -48,6 +48,8 @@ grep -q "'fast' is not a DPI value" "$home/err" || fail "the bad value is not na
 "$ctl" switches winlock on >/dev/null || fail "switches failed"
 "$ctl" key set A Ctrl+C --device keyboard >"$home/out" || fail "key set failed: $(cat "$home/out")"
 grep -q "Left Ctrl+C" "$home/out" || fail "unexpected answer: $(cat "$home/out")"
+"$ctl" sound eq rock >"$home/out" || fail "sound eq failed: $(cat "$home/out")"
+grep -q "equaliser      2 rock" "$home/out" || fail "unexpected answer: $(cat "$home/out")"
 
 set +e
 wait "$pid"

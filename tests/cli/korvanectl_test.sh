@@ -73,6 +73,25 @@ assert memory[9:21] == bytes(range(0x39, 0x45)), memory[9:21].hex()
 PY
 expect_code 2 "$ctl" --simulate=pad light set --device pad --mode no-such-mode
 
+# The headset's sound: a preset and the microphone level reach the simulated sound card, which
+# the state file keeps, and the next run reads them back.
+hsstate="$home/headset-state.json"
+expect_code 0 "$ctl" --simulate=headset --sim-state "$hsstate" sound eq bass
+expect_code 0 "$ctl" --simulate=headset --sim-state "$hsstate" sound mic 35
+expect_code 0 "$ctl" --simulate=headset --sim-state "$hsstate" --json sound
+python3 - "$home/out" "$hsstate" <<'PY'
+import json, sys
+shown = json.load(open(sys.argv[1]))
+assert shown["eqType"] == 7 and shown["bands"][0] == 14, shown
+assert shown["microphone"] == {"on": True, "level": 35, "state": "available"}, shown["microphone"]
+card = json.load(open(sys.argv[2]))["extra"]["audio"]
+assert card["playback"]["EQ_Slider1"] == 14 and card["playback"]["Enable_EQ_GFX"] == 1, card["playback"]
+assert abs(card["recording"]["VolumeScalarControl"] - 0.35) < 1e-6, card["recording"]
+PY
+expect_code 2 "$ctl" --simulate=headset sound eq loud
+expect_code 2 "$ctl" --simulate=headset sound voice 9
+expect_code 1 "$ctl" --simulate=mouse sound
+
 # A damaged state file is an error, not a crash, and is left as it is.
 echo "not json" > "$home/damaged.json"
 expect_code 2 "$ctl" --simulate=mouse --sim-state "$home/damaged.json" dpi
