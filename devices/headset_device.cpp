@@ -29,9 +29,14 @@ CKorvaneHS6533Device::~CKorvaneHS6533Device() {
 void CKorvaneHS6533Device::applyProfile() {
     profile_.ReadLightInfo();
     profile_.ReadCustomEffectIndex();
-    profile_.ReadCustomEffectSteps();
+    std::vector<profile::LedEffectStep> steps = profile_.ReadCustomEffectSteps();
     const lighting::LightWords words = lighting::packLightEffect(profile_.lightEffect());
     CKorvaneUSBDevice::SetLightEffect(words.word1, words.word2, words.word3, words.word4);
+    {
+        // The preview thread reads its own copy, under the light mutex.
+        std::lock_guard lock(lightMutex_);
+        steps_ = std::move(steps);
+    }
     settings_ = profile_.ReadSystemSetStages();
     customNames_ = profile_.ReadCustomEQNameInfo();
     loadBands();
@@ -153,7 +158,7 @@ void CKorvaneHS6533Device::startPreview() {
         [this] {
             std::lock_guard lock(lightMutex_);
             return headset::previewStepPasses(effect_.effect, effect_, state_,
-                                              profile_.customEffectSteps());
+                                              steps_);
         },
         [this] { previewStep(); }, "MS灯光线程设定退出"});
 }
@@ -165,7 +170,7 @@ void CKorvaneHS6533Device::previewStep() {
         previewMode_ = effect_.effect;
         headset::initialiseMode(state_);
     }
-    headset::renderStep(effect_.effect, effect_, state_, colours_, now, profile_.customEffectSteps());
+    headset::renderStep(effect_.effect, effect_, state_, colours_, now, steps_);
     keyboard::applyPerKeyEffects(keyboard::perKeyEffectsFromRecords(ledEffects_), colours_, now);
 }
 

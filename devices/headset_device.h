@@ -158,6 +158,7 @@ class CKorvaneHS6533Device : public CKorvaneProfiledDevice<profile::CHs6533Profi
     LightPreview preview_;
     // Guarded by the base's light mutex.
     headset::HeadsetPreview state_;
+    std::vector<profile::LedEffectStep> steps_;
     int previewMode_ = -1;
     // The last frame sent and when (driving thread).
     std::optional<std::array<drivers::headset::LightLevels, drivers::headset::kLightCount>> sent_;

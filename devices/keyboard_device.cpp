@@ -40,12 +40,14 @@ void CKorvaneKeyboardDevice::applyProfile() {
     system_ = profile::unpackSystemStages(profile_.ReadSystemStages());
     profile_.ReadCustomLightModeGroupIndex();
     profile_.ReadCustomEffectIndex();
-    profile_.ReadCustomEffectSteps();
+    std::vector<profile::LedEffectStep> steps = profile_.ReadCustomEffectSteps();
     const profile::AudioLightRecord audio = profile_.ReadAudioLightInfo();
     const lighting::LightWords words = lighting::packLightEffect(profile_.lightEffect());
     CKorvaneUSBDevice::SetLightEffect(words.word1, words.word2, words.word3, words.word4);
+    // The preview thread reads its own copies, under the light mutex.
     std::lock_guard lock(lightMutex_);
     audio_ = audio;
+    steps_ = std::move(steps);
 }
 
 int CKorvaneKeyboardDevice::LoadProfile() {
@@ -435,7 +437,7 @@ void CKorvaneKeyboardDevice::startPreview() {
         [this] {
             std::lock_guard lock(lightMutex_);
             return keyboard::previewStepTicks(effect_.effect, effect_, state_,
-                                              profile_.customEffectSteps());
+                                              steps_);
         },
         [this] { previewStep(); }, "KB灯光线程设定退出"});
 }
@@ -448,7 +450,7 @@ void CKorvaneKeyboardDevice::previewStep() {
         keyboard::initialiseMode(previewMode_, state_);
     }
     keyboard::renderStep(effect_.effect, effect_, state_, colours_,
-                         keyboard::PreviewInputs{now, profile_.customEffectSteps(), audio_});
+                         keyboard::PreviewInputs{now, steps_, audio_});
     keyboard::applyPerKeyEffects(keyboard::perKeyEffectsFromRecords(ledEffects_), colours_, now);
 }
 

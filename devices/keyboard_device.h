@@ -165,6 +165,7 @@ class CKorvaneKeyboardDevice : public CKorvaneKeyedDevice<profile::CKeyboardProf
     keyboard::KeyboardPreview state_{std::random_device{}()};
     int previewMode_ = -1;
     profile::AudioLightRecord audio_;
+    std::vector<profile::LedEffectStep> steps_;
     LightPreview preview_;
 };
 
