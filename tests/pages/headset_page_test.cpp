@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tests/support/headset_rig.h"
+#include "tests/support/declared_controls.h"
 #include "ui/skin_file.h"
 
 namespace korvane::pages {
@@ -19,23 +20,8 @@ using korvane::testing::HeadsetRig;
 TEST(HeadsetPageSkin, EveryDeclaredControlIsThereWithAFittingKind) {
     ui::RequiredControls required;
     HeadsetPage::declareControls(required);
-    EXPECT_EQ(required.skinFiles().size(), 4u);
-    for (const std::string& file : required.skinFiles()) {
-        SCOPED_TRACE(file);
-        auto page = korvane::testing::pageFromSkin(korvane::testing::sourceRoot() / "skin" / file);
-        std::map<std::string, ui::ControlKind> kinds;
-        std::function<void(ui::Control*)> walk = [&](ui::Control* c) {
-            kinds.emplace(c->name(), c->kind());
-            for (ui::Control* child : c->children()) walk(child);
-        };
-        walk(page.get());
-        for (const ui::RequiredControl& c : required.entries()) {
-            if (c.skinFile != file) continue;
-            const auto it = kinds.find(c.name);
-            ASSERT_NE(it, kinds.end()) << c.name;
-            EXPECT_TRUE(ui::kindFits(c.kind, it->second)) << c.name << " is a " << ui::kindName(it->second);
-        }
-    }
+    EXPECT_EQ(required.skinFiles().size(), 4u);  // the page and its three audio panels
+    korvane::testing::expectDeclaredControlsInSkin(required);
 }
 
 TEST(HeadsetPage, PresetsAndABandMovedOutOfAPreset) {

@@ -9,6 +9,7 @@
 
 #include "sim/keyboard_firmware.h"
 #include "tests/support/keyboard_rig.h"
+#include "tests/support/declared_controls.h"
 #include "ui/skin_file.h"
 
 namespace korvane::pages {
@@ -25,19 +26,7 @@ TEST(KeyboardPageSkin, EveryDeclaredControlIsThereWithAFittingKind) {
     ui::RequiredControls required;
     KeyboardPage::declareControls(required);
     ASSERT_EQ(required.skinFiles(), std::vector<std::string>{ui::skinFileName(kKeyboardPageSkin)});
-    auto page = korvane::testing::pageFromSkin(korvane::testing::sourceRoot() / "skin" /
-                                               required.skinFiles().front());
-    std::map<std::string, ui::ControlKind> kinds;
-    std::function<void(ui::Control*)> walk = [&](ui::Control* c) {
-        kinds.emplace(c->name(), c->kind());
-        for (ui::Control* child : c->children()) walk(child);
-    };
-    walk(page.get());
-    for (const ui::RequiredControl& c : required.entries()) {
-        const auto it = kinds.find(c.name);
-        ASSERT_NE(it, kinds.end()) << c.name;
-        EXPECT_TRUE(ui::kindFits(c.kind, it->second)) << c.name << " is a " << ui::kindName(it->second);
-    }
+    korvane::testing::expectDeclaredControlsInSkin(required);
 }
 
 TEST(KeyboardPage, SwitchesReachTheKeyboardAndRepeatStaysInTheProfile) {

@@ -11,6 +11,7 @@
 #include "lighting/panel/light_handlers.h"
 #include "lighting/panel/light_panel_controls.h"
 #include "tests/support/pad_rig.h"
+#include "tests/support/declared_controls.h"
 #include "ui/skin_file.h"
 
 namespace korvane::pages {
@@ -23,19 +24,7 @@ TEST(PadPageSkin, EveryDeclaredControlIsThereWithAFittingKind) {
     ui::RequiredControls required;
     PadPage::declareControls(required);
     ASSERT_EQ(required.skinFiles(), std::vector<std::string>{ui::skinFileName(kPadPageSkin)});
-    auto page = korvane::testing::pageFromSkin(korvane::testing::sourceRoot() / "skin" /
-                                               required.skinFiles().front());
-    std::map<std::string, ui::ControlKind> kinds;
-    std::function<void(ui::Control*)> walk = [&](ui::Control* c) {
-        kinds.emplace(c->name(), c->kind());
-        for (ui::Control* child : c->children()) walk(child);
-    };
-    walk(page.get());
-    for (const ui::RequiredControl& c : required.entries()) {
-        const auto it = kinds.find(c.name);
-        ASSERT_NE(it, kinds.end()) << c.name;
-        EXPECT_TRUE(ui::kindFits(c.kind, it->second)) << c.name << " is a " << ui::kindName(it->second);
-    }
+    korvane::testing::expectDeclaredControlsInSkin(required);
 }
 
 TEST(PadPage, BindsItsFifteenLightsAndPaintsThemFromTheFrame) {
