@@ -79,7 +79,7 @@ TEST(HeadsetAudio, PresetsWriteEveryBandAndAreStored) {
     EXPECT_EQ(device["EQHzValueInfo"][2][4]["value"].asInt(), -11);
     // A failed band write does not stop the others, and the preset is still stored.
     rig.chip->clearCalls();
-    rig.chip->injectFailure({.property = "EQ_Slider1", .code = audiochip::kFailed});
+    rig.chip->injectFailure(korvane::testing::refusalOf("EQ_Slider1"));
     EXPECT_EQ(rig.headset->ChooseEqPreset(3), Result::Failed);
     EXPECT_EQ(rig.writes().size(), 11u);
     EXPECT_EQ(rig.profileDevice()["SystemSetStages"]["EqType"].asInt(), 3);
@@ -138,7 +138,7 @@ TEST(HeadsetAudio, MicrophoneKeepsTheStoredValueWhenTheChipRefuses) {
     EXPECT_NEAR(rig.chip->property(Flow::Recording, "VolumeScalarControl")->scalar, 0.35F, 1e-6);
     EXPECT_EQ(rig.profileDevice()["SystemSetStages"]["MicInValue"].asInt(), 35);
 
-    rig.chip->injectFailure({.property = "MuteControl", .code = audiochip::kFailed});
+    rig.chip->injectFailure(korvane::testing::refusalOf("MuteControl"));
     EXPECT_EQ(rig.headset->SetMicrophone(false), Result::Failed);
     EXPECT_EQ(rig.headset->settings().MicInSelect, 1);
     EXPECT_EQ(rig.profileDevice()["SystemSetStages"]["MicInSelect"].asInt(), 1);
@@ -158,7 +158,7 @@ TEST(HeadsetAudio, VoiceChangerTurnsTheEchoOffAndTypesFollowTheChip) {
     EXPECT_EQ(rig.writes(), (std::vector<std::string>{"Enable_MAGICVOICE=1", "Enable_MICECHO=0",
                                                       "MagicVoice_Selection=2"}));
     EXPECT_EQ(rig.headset->SetVoiceType(0), Result::Ignored);
-    rig.chip->injectFailure({.property = "MagicVoice_Selection", .code = audiochip::kFailed});
+    rig.chip->injectFailure(korvane::testing::refusalOf("MagicVoice_Selection"));
     EXPECT_EQ(rig.headset->SetVoiceType(4), Result::Failed);
     EXPECT_EQ(rig.headset->settings().MagicType, 3);
     EXPECT_EQ(rig.profileDevice()["SystemSetStages"]["MagicEnable"].asInt(), 1);

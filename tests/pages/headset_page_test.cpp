@@ -93,7 +93,7 @@ TEST(HeadsetPage, MicrophoneVoiceChangerAndWhatTheChipCannotDo) {
     EXPECT_EQ(rig.control("mic_in_value_label")->text(), "42");
 
     // A refused write: the switch shows what the chip still does, the status line says why.
-    rig.chip->injectFailure({.property = "MuteControl", .code = audiochip::kFailed});
+    rig.chip->injectFailure(korvane::testing::refusalOf("MuteControl"));
     rig.control("6533_MicIn_option")->click();
     EXPECT_FALSE(rig.control("6533_MicIn_option")->selected());
     ASSERT_FALSE(rig.host.statusLines.empty());

@@ -11,6 +11,13 @@
 
 namespace korvane::testing {
 
+// The sound card refuses `property` (kFailed) from now on.
+inline audiochip::SimFailure refusalOf(const std::string& property) {
+    audiochip::SimFailure failure;
+    failure.property = property;
+    return failure;
+}
+
 class HeadsetRig : public FamilyRig {
   public:
     explicit HeadsetRig(bool withChip = true) {
