@@ -279,6 +279,13 @@ int main(int argc, char** argv) {
                                                  [&mainWindow](int kind, std::vector<std::uint32_t> values) {
                                                      return mainWindow.audioInput(kind, values);
                                                  },
+                                                 [&shell](int what) {
+                                                     if (what == 0 || what == 1) {
+                                                         shell.simulateTrayHost(what == 1);
+                                                     } else {
+                                                         shell.clickTray(what);
+                                                     }
+                                                 },
                                                  simChip.get()},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });

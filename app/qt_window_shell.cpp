@@ -5,13 +5,68 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <memory>
+
 #include "platform/qt/message_loop.h"
+#include "platform/qt/modal_window.h"
 #include "platform/qt/qt_control.h"
 #include "platform/qt/skin_loader.h"
 
 namespace korvane::app {
 
-QtWindowShell::QtWindowShell(QWidget* window, qt::SkinLoader& skin) : window_(window), skin_(skin) {}
+QtWindowShell::QtWindowShell(QWidget* window, qt::SkinLoader& skin) : window_(window), skin_(skin) {
+    // Without a tray host (plain GNOME, offscreen runs) closing the window ends the program,
+    // so it never hides where nobody can bring it back.
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || window_ == nullptr) {
+        return;
+    }
+    trayAvailable_ = true;
+    tray_ = new QSystemTrayIcon(window_->windowIcon(), window_);
+    tray_->setToolTip(window_->windowTitle());
+    QObject::connect(tray_, &QSystemTrayIcon::activated, tray_,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger) {
+                             clickTray(514);
+                         } else if (reason == QSystemTrayIcon::Context) {
+                             clickTray(517);
+                         }
+                     });
+    tray_->show();
+}
+
+QtWindowShell::~QtWindowShell() {
+    if (tray_) {
+        tray_->hide();
+    }
+}
+
+void QtWindowShell::setTrayHandler(std::function<void(int)> handler) {
+    trayHandler_ = std::move(handler);
+}
+
+void QtWindowShell::simulateTrayHost(bool on) {
+    simulatedTray_ = on;
+    trayAvailable_ = on || tray_ != nullptr;
+}
+
+void QtWindowShell::clickTray(int mouseMessage) {
+    if (trayAvailable_ && trayHandler_) {
+        trayHandler_(mouseMessage);
+    }
+}
+
+int QtWindowShell::runModalWindow(std::string_view skinFile, const ModalSetup& setup) {
+    QWidget* loaded = skin_.load(skinFile);
+    if (loaded == nullptr) {
+        return 0;
+    }
+    const std::unique_ptr<QWidget> window(loaded);
+    QWidget* w = window.get();
+    if (setup) {
+        setup(qt::QtControl::of(w), [w](int result) { qt::endModal(w, result); });
+    }
+    return qt::runModal(w, window_);
+}
 
 void QtWindowShell::show() {
     if (window_) window_->show();

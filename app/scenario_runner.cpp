@@ -12,6 +12,7 @@
 #include "app/scenario_audio.h"
 
 #include "platform/log/logger.h"
+#include "platform/qt/modal_window.h"
 #include "platform/qt/notification_bridge.h"
 #include "platform/qt/qt_control.h"
 #include "sim/fault_plan.h"
@@ -42,6 +43,7 @@ constexpr CommandShape kCommands[] = {
     {"count-commands", 2, 2}, {"expect-commands", 4, 4}, {"await-commands", 4, 4},
     {"spectrum", 2, 26}, {"external-colour", 4, 7},
     {"expect-headset-light", 6, 6}, {"await-headset-light", 6, 6},
+    {"tray-host", 2, 2}, {"tray-click", 2, 2},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -223,7 +225,9 @@ void ScenarioRunner::runNext() {
 }
 
 ui::Control* ScenarioRunner::control(const std::string& spec, std::string* reason) {
-    ui::Control* root = env_.root ? env_.root() : nullptr;
+    // A modal window in front (the about window, a dialog) is where the user's clicks go.
+    QWidget* modal = qt::topModalWindow();
+    ui::Control* root = modal != nullptr ? qt::QtControl::of(modal) : (env_.root ? env_.root() : nullptr);
     std::string name = spec;
     size_t nth = 1;
     if (auto hash = spec.rfind('#'); hash != std::string::npos && hash > 0) {
@@ -386,6 +390,26 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
         }
         return true;
     }
+    if (cmd == "tray-host" || cmd == "tray-click") {
+        if (!env_.tray) {
+            *reason = "no tray here";
+            return false;
+        }
+        if (cmd == "tray-host") {
+            if (w[1] != "on" && w[1] != "off") {
+                *reason = "on or off expected";
+                return false;
+            }
+            env_.tray(w[1] == "on" ? 1 : 0);
+            return true;
+        }
+        if (w[1] != "left" && w[1] != "right") {
+            *reason = "left or right expected";
+            return false;
+        }
+        env_.tray(w[1] == "left" ? 514 : 517);
+        return true;
+    }
     if (cmd == "expect-headset-light") {
         // expect-headset-light TARGET LIGHT R G B: what the light controller last got.
         auto* s = needSimulator();
@@ -542,7 +566,8 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             *reason = "no window";
             return false;
         }
-        if (!env_.window->grab().save(QString::fromStdString(w[1]))) {
+        QWidget* shown = qt::topModalWindow() != nullptr ? qt::topModalWindow() : env_.window.data();
+        if (!shown->grab().save(QString::fromStdString(w[1]))) {
             *reason = "cannot write the picture";
             return false;
         }

@@ -51,6 +51,9 @@ public:
         std::function<bool(int)> pressKey;            // "press": a Linux key code
         // "spectrum" (kind 1) and "external-colour" (kind 2): the sound analysis's input
         std::function<bool(int, std::vector<std::uint32_t>)> audioInput;
+        // "tray-host on|off" (1/0) stands a tray host in; "tray-click left|right" (514/517) clicks
+        // its icon.
+        std::function<void(int)> tray;
         // The simulated sound card of the headset ("audio-…" commands); nullptr: none.
         audiochip::SimAudioChip* audioChip = nullptr;
     };

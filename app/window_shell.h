@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,13 @@ public:
     virtual void quit(int exitCode) = 0;
     // Whether a system tray can hold the program while its window is hidden.
     virtual bool trayAvailable() const = 0;
+    // The tray icon's clicks, as the window's tray message gives them: 514 left button up,
+    // 517 right button up.
+    virtual void setTrayHandler(std::function<void(int mouseMessage)> handler) = 0;
+    // Builds the window `skinFile`, lets `setup` fill it and bind its notifications (`end`
+    // closes it with a result), and runs it modally; the result (0 when closed otherwise).
+    using ModalSetup = std::function<void(ui::Control* root, std::function<void(int)> end)>;
+    virtual int runModalWindow(std::string_view skinFile, const ModalSetup& setup) = 0;
     // A popup menu at the pointer; the chosen command, or nullopt when dismissed.
     virtual std::optional<std::string> popupMenu(const std::vector<MenuItem>& items) = 0;
 };
