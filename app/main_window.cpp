@@ -692,6 +692,18 @@ void CMainWnd::openAbout() {
     open = false;
 }
 
+void CMainWnd::onDisplayChanged() {
+    if (!awake_.load()) {
+        return;
+    }
+    log::debug("显示器分辨率发生变化");
+    const bool visible = context_.shell.isVisible();
+    applyDisplayScale();
+    if (!visible) {
+        context_.shell.hide();
+    }
+}
+
 void CMainWnd::applyDisplayScale() {
     ScreenSize monitor = context_.shell.monitorOfWindow();
     int scale = (monitor.width > 1500 && monitor.height > 960) ? 144 : 96;

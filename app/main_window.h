@@ -92,6 +92,9 @@ public:
     void onMessage(int message, int64_t wParam, int64_t lParam);
     // The system goes to sleep (false) or has resumed (true).
     void setAwake(bool awake);
+    // The screens changed (a monitor added or removed, a new resolution or scale): the window
+    // takes the display scale of the monitor that holds it.
+    void onDisplayChanged();
     // A command of the tray menu or the macro action menu (message 1145): "exit",
     // "about_menu", "setwnd_menu", and the macro editor's actions.
     void onMenuCommand(const std::string& command);
