@@ -16,8 +16,9 @@ namespace korvane::app {
 
 QtWindowShell::QtWindowShell(QWidget* window, qt::SkinLoader& skin) : window_(window), skin_(skin) {
     // Without a tray host (plain GNOME, offscreen runs) closing the window ends the program,
-    // so it never hides where nobody can bring it back.
-    if (!QSystemTrayIcon::isSystemTrayAvailable() || window_ == nullptr) {
+    // so it never hides where nobody can bring it back. Offscreen there is no desktop to ask.
+    if (window_ == nullptr || QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        !QSystemTrayIcon::isSystemTrayAvailable()) {
         return;
     }
     trayAvailable_ = true;
