@@ -291,6 +291,7 @@ int main(int argc, char** argv) {
                                                  window, answers, options->verbose,
                                                  [&mainWindow](bool awake) { mainWindow.setAwake(awake); },
                                                  [&shell](std::string command) { shell.queueMenuAnswer(std::move(command)); },
+                                                 [&shell](std::string file) { shell.pictureNextMenu(std::move(file)); },
                                                  [&mainWindow](int evdevCode) { return mainWindow.onKeyPressed(evdevCode); },
                                                  [&mainWindow](int kind, std::vector<std::uint32_t> values) {
                                                      return mainWindow.audioInput(kind, values);

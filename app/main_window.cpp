@@ -655,7 +655,7 @@ void CMainWnd::onTray(int mouseMessage) {
 void CMainWnd::openTrayMenu() {
     std::vector<ui::MenuItem> items;
     for (const auto& [command, key] : kTrayMenu) {
-        items.push_back(ui::MenuItem{context_.services.language.text(key), command});
+        items.push_back(ui::MenuItem{command, context_.services.language.text(key)});
     }
     if (const std::optional<std::string> chosen = context_.shell.popupMenu(items)) {
         onMenuCommand(*chosen);

@@ -5,8 +5,10 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <algorithm>
 #include <memory>
 
+#include "platform/log/logger.h"
 #include "platform/qt/message_loop.h"
 #include "platform/qt/modal_window.h"
 #include "platform/qt/qt_control.h"
@@ -140,16 +142,27 @@ void QtWindowShell::quit(int exitCode) { qt::quitMessageLoop(exitCode); }
 bool QtWindowShell::trayAvailable() const { return trayAvailable_; }
 
 std::optional<std::string> QtWindowShell::popupMenu(const std::vector<MenuItem>& items) {
-    if (!menuAnswers_.empty()) {
-        std::string answer = std::move(menuAnswers_.front());
-        menuAnswers_.erase(menuAnswers_.begin());
-        if (answer.empty()) return std::nullopt;
-        return answer;
-    }
     QMenu menu(window_);
     for (const auto& item : items) {
         QAction* action = menu.addAction(QString::fromStdString(item.text));
         action->setData(QString::fromStdString(item.command));
+    }
+    if (!menuPicture_.empty()) {
+        menu.adjustSize();
+        menu.grab().save(QString::fromStdString(menuPicture_));
+        menuPicture_.clear();
+    }
+    if (!menuAnswers_.empty()) {
+        std::string answer = std::move(menuAnswers_.front());
+        menuAnswers_.erase(menuAnswers_.begin());
+        // A script can only choose what the menu offers.
+        const bool offered = std::any_of(items.begin(), items.end(),
+                                         [&](const MenuItem& item) { return item.command == answer; });
+        if (answer.empty() || !offered) {
+            if (!answer.empty()) log::debugf("the menu has no command %s", answer.c_str());
+            return std::nullopt;
+        }
+        return answer;
     }
     QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == nullptr) return std::nullopt;

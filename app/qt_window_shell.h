@@ -44,6 +44,8 @@ public:
 
     // Scripts answer the next popup menu with a command ("" dismisses it).
     void queueMenuAnswer(std::string command) { menuAnswers_.push_back(std::move(command)); }
+    // Scripts keep a picture of the next popup menu in `file`.
+    void pictureNextMenu(std::string file) { menuPicture_ = std::move(file); }
 
     // A tray host stood in for by the program itself (tests and scripts): the window behaves as
     // with a tray; clickTray() gives the icon's clicks.
@@ -58,6 +60,7 @@ private:
     std::function<void(int)> trayHandler_;
     QPointer<QSystemTrayIcon> tray_;
     std::vector<std::string> menuAnswers_;
+    std::string menuPicture_;
 };
 
 }  // namespace korvane::app

@@ -43,7 +43,7 @@ constexpr CommandShape kCommands[] = {
     {"count-commands", 2, 2}, {"expect-commands", 4, 4}, {"await-commands", 4, 4},
     {"spectrum", 2, 26}, {"external-colour", 4, 7},
     {"expect-headset-light", 6, 6}, {"await-headset-light", 6, 6},
-    {"tray-host", 2, 2}, {"tray-click", 2, 2},
+    {"tray-host", 2, 2}, {"tray-click", 2, 2}, {"menu-picture", 2, 2},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -536,6 +536,14 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             *reason = "the file does not contain \"" + wanted + "\"";
             return false;
         }
+        return true;
+    }
+    if (cmd == "menu-picture") {
+        if (!env_.pictureMenu) {
+            *reason = "no menus here";
+            return false;
+        }
+        env_.pictureMenu(w[1]);
         return true;
     }
     if (cmd == "choose-menu") {

@@ -48,6 +48,7 @@ public:
         bool echoLog = false;                 // also print the debug lines
         std::function<void(bool)> setAwake;   // "suspend" and "resume"
         std::function<void(std::string)> answerMenu;  // "choose-menu"
+        std::function<void(std::string)> pictureMenu;  // "menu-picture": the next popup menu
         std::function<bool(int)> pressKey;            // "press": a Linux key code
         // "spectrum" (kind 1) and "external-colour" (kind 2): the sound analysis's input
         std::function<bool(int, std::vector<std::uint32_t>)> audioInput;
