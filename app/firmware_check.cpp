@@ -54,6 +54,7 @@ FirmwareCheck::Outcome FirmwareCheck::run(std::uint32_t version, ui::Control* ow
         log::debugf("firmware update: cannot start %s: %s", updater.c_str(), error.c_str());
         return Outcome::UpdaterMissing;
     }
+    log::debugf("firmware update: started %s", updater.c_str());
     return Outcome::UpdaterStarted;
 }
 

@@ -46,11 +46,11 @@ void WindowService::CheckFirmware(uint version) {
         Qt::QueuedConnection);
 }
 
-QByteArray WindowService::GetDeviceReport() {
-    const ipc::DeviceReport report = handlers_.deviceReport ? handlers_.deviceReport() : ipc::DeviceReport{};
-    QByteArray block(reinterpret_cast<const char*>(report.data()), static_cast<qsizetype>(report.size()));
-    emit DeviceReport(block);
-    return block;
+void WindowService::GetDeviceReport(QByteArray& report) {
+    const ipc::DeviceReport block = handlers_.deviceReport ? handlers_.deviceReport() : ipc::DeviceReport{};
+    report = QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
+    // Pushed as well, for listeners that do not ask themselves.
+    emit DeviceReport(report);
 }
 
 }  // namespace korvane::app

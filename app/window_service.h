@@ -41,7 +41,7 @@ class WindowService : public QObject {
 
   public slots:
     Q_SCRIPTABLE void CheckFirmware(uint version);
-    Q_SCRIPTABLE QByteArray GetDeviceReport();
+    Q_SCRIPTABLE void GetDeviceReport(QByteArray& report);
 
   signals:
     Q_SCRIPTABLE void DeviceReport(const QByteArray& report);
