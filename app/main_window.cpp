@@ -137,6 +137,9 @@ void CMainWnd::declareControls(ui::RequiredControls& required) {
                                  {"device_select_next", K::Button},
                                  {"footer_text", K::Label},
                                  {"status_text", K::Label}});
+    // The desktop's keyboard (0) and mouse (1) settings.
+    required.require("XML\\DeviceXml\\mousedevice.xml",
+                     {{"windowdeviceset_0", K::Button}, {"windowdeviceset_1", K::Button}});
     required.require("XML\\CustomControlXML\\DeviceOption.xml",
                      {{"device_select", K::Option}, {"tab_header_device", K::Label}});
     required.require(kPowerPanelSkin, {{"device_power_Layout", K::Container},
