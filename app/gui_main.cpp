@@ -21,7 +21,9 @@
 #include "app/qt_window_shell.h"
 #include "app/scenario_runner.h"
 #include "app/single_instance.h"
+#include "app/window_activity.h"
 #include "app/window_control.h"
+#include "app/window_service.h"
 #include "platform/audiochip/alsa_audio_chip.h"
 #include "platform/audiochip/alsa_mixer.h"
 #include "platform/audiochip/sim_audio_chip.h"
@@ -39,6 +41,7 @@
 #include "app/window_drag.h"
 #include "app/key_capture_filter.h"
 #include "sim/simulator.h"
+#include "ui/control_name.h"
 #include "ui/language.h"
 #include "ui/scripted_answers.h"
 
@@ -272,6 +275,22 @@ int main(int argc, char** argv) {
         if (!controlLink.start()) {
             log::debug("no control link: korvanectl cannot reach this window");
         }
+        // The firmware check and the device report, under the name the control link owns.
+        app::WindowService windowObject(app::WindowService::Handlers{
+            [&mainWindow](std::uint32_t version) {
+                mainWindow.onMessage(app::message::kFirmwareCheck, 0, static_cast<int64_t>(version));
+            },
+            [] { return app::CMainWnd::deviceReport(); }});
+        if (controlLink.started()) {
+            windowObject.start();
+        }
+        // Activation and the pointer over the window give the devices the window-active flag.
+        app::WindowActivityFilter activity(window, [&mainWindow](app::WindowActivityFilter::Change change) {
+            using Change = app::WindowActivityFilter::Change;
+            if (change == Change::PointerLeft) log::debug("鼠标移出");
+            if (change == Change::PointerEntered) log::debug("鼠标移入");
+            mainWindow.setWindowActive(change == Change::Activated || change == Change::PointerEntered);
+        });
         // Keys typed while the key-capture edit has the focus go to the key panel.
         app::KeyCaptureFilter keyCapture([&mainWindow](int evdevCode) { return mainWindow.onKeyPressed(evdevCode); },
                                          [&mainWindow] { return mainWindow.keyHookActive(); });
@@ -303,7 +322,14 @@ int main(int argc, char** argv) {
                                                          shell.clickTray(what);
                                                      }
                                                  },
-                                                 simChip.get()},
+                                                 simChip.get(),
+                                                 [&mainWindow](const std::string& which) -> std::optional<bool> {
+                                                     if (which == "window") return mainWindow.windowActive();
+                                                     for (auto* d : mainWindow.allDevices()) {
+                                                         if (ui::namesEqual(d->familyName(), which)) return d->active();
+                                                     }
+                                                     return std::nullopt;
+                                                 }},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });
         }

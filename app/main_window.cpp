@@ -13,6 +13,7 @@
 #include "pages/mouse_page.h"
 #include "pages/pad_page.h"
 #include "platform/log/logger.h"
+#include "app/program_version.h"
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
 #include "ui/dispatcher.h"
@@ -86,7 +87,10 @@ CMainWnd::CMainWnd(Context context, ui::Control* root)
       root_(root),
       executor_(context_.services.dispatcher),
       lightOwner_(lightFamilies_, [this](int w, int l) { context_.bus.broadcastLightOwner(w, l); }),
-      gameEvents_(context_.services.dispatcher, root, [this] { return lightScreen(); }, lightFamilies_) {
+      gameEvents_(context_.services.dispatcher, root, [this] { return lightScreen(); }, lightFamilies_),
+      firmware_(context_.services.messages, context_.paths.programFolder,
+                FirmwareCheck::Actions{[this] { ui::setVisible(root_.get(), "No_device_Link", true); }, startDetached,
+                                       [this] { context_.shell.quit(0); }}) {
     session_ = std::make_unique<session::Session>(*this, executor_, *this, context_.makeDevice);
     lightOwner_.setStatusControl(root);
     context_.shell.setTrayHandler([this](int mouseMessage) { onMessage(message::kTray, 0, mouseMessage); });
@@ -133,6 +137,9 @@ void CMainWnd::declareControls(ui::RequiredControls& required) {
                                  {"device_select_next", K::Button},
                                  {"footer_text", K::Label},
                                  {"status_text", K::Label}});
+    // The desktop's keyboard (0) and mouse (1) settings.
+    required.require("XML\\DeviceXml\\mousedevice.xml",
+                     {{"windowdeviceset_0", K::Button}, {"windowdeviceset_1", K::Button}});
     required.require("XML\\CustomControlXML\\DeviceOption.xml",
                      {{"device_select", K::Option}, {"tab_header_device", K::Label}});
     required.require(kPowerPanelSkin, {{"device_power_Layout", K::Container},
@@ -591,6 +598,7 @@ void CMainWnd::onMessage(int message, int64_t wParam, int64_t lParam) {
     switch (message) {
         case message::kDeviceFound: onDeviceFound(static_cast<size_t>(wParam)); break;
         case message::kDeviceLost: onDeviceLost(static_cast<size_t>(wParam)); break;
+        case message::kFirmwareCheck: checkFirmware(static_cast<std::uint32_t>(lParam)); break;
         case pages::message::kShowTab: {
             int index = tabIndexOfPage(static_cast<int>(wParam));
             if (index < 0) break;
@@ -607,6 +615,29 @@ void CMainWnd::onMessage(int message, int64_t wParam, int64_t lParam) {
         case message::kTray: onTray(static_cast<int>(lParam)); break;
         default: break;
     }
+}
+
+void CMainWnd::checkFirmware(std::uint32_t version) {
+    // A declined update ends the message loop; the program then shuts down as on "exit".
+    firmware_.run(version, root_.get());
+}
+
+void CMainWnd::setWindowActive(bool active) {
+    windowActive_ = active;
+    for (auto list : {session::Session::kMice, session::Session::kPads, session::Session::kKeyboards}) {
+        for (auto* d : session_->devices(list)) {
+            d->setWindowActive(active);
+        }
+    }
+}
+
+ipc::DeviceReport CMainWnd::deviceReport() {
+    std::vector<ipc::ReportedTemplate> templates;
+    for (const auto& t : device::deviceTabTemplates()) {
+        templates.push_back({static_cast<std::uint32_t>(t.vendorId), static_cast<std::uint32_t>(t.productId),
+                             static_cast<std::uint32_t>(t.kind)});
+    }
+    return ipc::buildDeviceReport(kProgramVersion, templates);
 }
 
 void CMainWnd::setAwake(bool awake) {
@@ -938,6 +969,8 @@ void CMainWnd::onNotify(const ui::Notification& n) {
             selectNeighbour(1);
         } else if (n.from("default_btn")) {
             restoreDefaults();
+        } else if (auto settings = ui::indexAfterPrefix(n.senderName, "windowdeviceset_")) {
+            desktopSettings_.open(*settings);
         } else {
             onProfileButton(n);
         }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/desktop_settings.h"
+#include "app/firmware_check.h"
 #include "app/session_bus.h"
 #include "app/window_shell.h"
 #include "device/supported_device.h"
@@ -27,6 +29,7 @@
 #include "pages/page_host.h"
 #include "pages/power_panel.h"
 #include "pages/ui_executor.h"
+#include "platform/ipc/device_report.h"
 #include "profile/panels/device_profile_panel.h"
 #include "session/executor.h"
 #include "session/session.h"
@@ -44,6 +47,8 @@ namespace message {
 inline constexpr int kDeviceFound = 3090;
 inline constexpr int kDeviceLost = 3091;
 inline constexpr int kTray = 1025;  // lParam: the mouse message (514 left up, 517 right up)
+// lParam: the device firmware's version (CheckFirmware on the session bus).
+inline constexpr int kFirmwareCheck = 3332;
 }  // namespace message
 
 // How long the status line shows a message.
@@ -107,6 +112,17 @@ public:
     // another kind.
     bool audioInput(int kind, std::span<const std::uint32_t> values);
     bool awake() const { return awake_.load(); }
+    // Message 3332: another program tells the device firmware's version.
+    void checkFirmware(std::uint32_t version);
+    // Set by a firmware check that found a current firmware; the tray click hides
+    // "No_device_Link" only then.
+    bool firmwareOk() const { return firmware_.firmwareOk(); }
+    // The window became active or inactive, or the pointer entered or left it: every mouse,
+    // mouse pad and keyboard is told. Not held back while asleep.
+    void setWindowActive(bool active);
+    bool windowActive() const { return windowActive_; }
+    // The report for tools (DeviceReportMessage): version and the device tab templates.
+    static ipc::DeviceReport deviceReport();
 
     // The device of the first visible and selected tab, else of the last tab; nullptr without tabs.
     devices::CKorvaneUSBDevice* currentDevice() const;
@@ -223,6 +239,9 @@ private:
     int displayScale_ = 96;
     ScreenSize screen_;
     std::string profileName_;
+    FirmwareCheck firmware_;
+    // "windowdeviceset_": the desktop's keyboard and mouse settings.
+    DesktopSettingsLauncher desktopSettings_;
 };
 
 }  // namespace korvane::app

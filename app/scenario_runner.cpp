@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QTimer>
 
 #include <cerrno>
@@ -44,6 +46,7 @@ constexpr CommandShape kCommands[] = {
     {"spectrum", 2, 26}, {"external-colour", 4, 7},
     {"expect-headset-light", 6, 6}, {"await-headset-light", 6, 6},
     {"tray-host", 2, 2}, {"tray-click", 2, 2}, {"menu-picture", 2, 2},
+    {"pointer", 2, 2}, {"expect-active", 3, 3},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -560,6 +563,38 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             return false;
         }
         env_.setAwake(cmd == "resume");
+        return true;
+    }
+    if (cmd == "pointer") {
+        if (!env_.window || (w[1] != "enter" && w[1] != "leave")) {
+            *reason = env_.window ? "enter or leave expected" : "no window";
+            return false;
+        }
+        if (w[1] == "enter") {
+            const QPointF at(1, 1);
+            QEnterEvent event(at, at, env_.window->mapToGlobal(at));
+            QCoreApplication::sendEvent(env_.window, &event);
+        } else {
+            QEvent event(QEvent::Leave);
+            QCoreApplication::sendEvent(env_.window, &event);
+        }
+        return true;
+    }
+    if (cmd == "expect-active") {
+        auto wanted = parseFlag(w[2]);
+        if (!wanted || !env_.windowActive) {
+            *reason = wanted ? "no window-active flag here" : "yes or no expected";
+            return false;
+        }
+        auto got = env_.windowActive(w[1]);
+        if (!got) {
+            *reason = "no " + w[1];
+            return false;
+        }
+        if (*got != *wanted) {
+            *reason = w[1] + std::string(" is ") + (*got ? "active" : "inactive");
+            return false;
+        }
         return true;
     }
     if (cmd == "answer" || cmd == "choose-file") {

@@ -57,6 +57,9 @@ public:
         std::function<void(int)> tray;
         // The simulated sound card of the headset ("audio-…" commands); nullptr: none.
         audiochip::SimAudioChip* audioChip = nullptr;
+        // "expect-active": the window-active flag of the window ("window") or of the first
+        // device of a family ("mouse", "keyboard", "MousePad", "HD"); nullopt: no such device.
+        std::function<std::optional<bool>(const std::string&)> windowActive;
     };
 
     // Reads and checks a script; nullopt with *error on a malformed one.

@@ -11,7 +11,7 @@ packages=(
     libjsoncpp-dev libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6opengl6-dev
     libudev-dev libcurl4-openssl-dev libevdev-dev libasound2-dev
-    libdbus-1-dev xvfb xauth dbus fonts-wqy-microhei
+    libdbus-1-dev xvfb xauth dbus libglib2.0-bin fonts-wqy-microhei
 )
 
 missing=()
