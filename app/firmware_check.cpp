@@ -22,6 +22,7 @@ FirmwareCheck::Outcome FirmwareCheck::run(std::uint32_t version, ui::Control* ow
         log::debugf("firmware check %u ignored: the last one still asks", version);
         return Outcome::Busy;
     }
+    checked_ = true;
     if (version > kNewestOldFirmware) {
         firmwareOk_ = true;
         log::debugf("firmware %u is current", version);

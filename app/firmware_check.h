@@ -47,6 +47,9 @@ class FirmwareCheck {
 
     // FirmwareOk: 0 until a check found a current firmware; an old one clears it again.
     bool firmwareOk() const { return firmwareOk_; }
+    // A check found a firmware that needs updating (no check yet is not that: on Linux nobody
+    // may ever ask, and the devices' pages must not stay behind the "no device" panel).
+    bool firmwareTooOld() const { return checked_ && !firmwareOk_; }
     std::filesystem::path updaterPath() const;
 
   private:
@@ -54,6 +57,7 @@ class FirmwareCheck {
     std::filesystem::path programFolder_;
     Actions actions_;
     bool firmwareOk_ = false;
+    bool checked_ = false;
     bool asking_ = false;
 };
 

@@ -681,6 +681,10 @@ void CMainWnd::onTray(int mouseMessage) {
     }
     applyDisplayScale();
     restoreAndRaise();
+    // An outdated firmware keeps the "no device" panel in front of the devices' pages.
+    if (firmware_.firmwareTooOld()) {
+        ui::setVisible(root, "No_device_Link", true);
+    }
 }
 
 void CMainWnd::openTrayMenu() {
