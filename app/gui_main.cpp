@@ -279,7 +279,10 @@ int main(int argc, char** argv) {
                                                  [&mainWindow](int kind, std::vector<std::uint32_t> values) {
                                                      return mainWindow.audioInput(kind, values);
                                                  },
-                                                 simChip.get()},
+                                                 simChip.get(),
+                                                 [&shell] { return shell.secondaryWindow(); },
+                                                 [&shell] { return shell.secondaryWidget(); },
+                                                 app::userFolder()},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });
         }

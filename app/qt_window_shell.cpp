@@ -5,11 +5,39 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <memory>
+
+#include "app/window_drag.h"
 #include "platform/qt/message_loop.h"
+#include "platform/qt/modal_window.h"
 #include "platform/qt/qt_control.h"
 #include "platform/qt/skin_loader.h"
 
 namespace korvane::app {
+namespace {
+
+// A secondary window's system commands on its widget.
+class QtSecondaryWindow : public ui::SecondaryWindow {
+public:
+    explicit QtSecondaryWindow(QWidget* window) : window_(window) {}
+    void end(int result) override {
+        if (window_) qt::endModal(window_, result);
+    }
+    void minimise() override {
+        if (window_) window_->showMinimized();
+    }
+    void maximise() override {
+        if (window_) window_->showMaximized();
+    }
+    void restore() override {
+        if (window_) window_->showNormal();
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace
 
 QtWindowShell::QtWindowShell(QWidget* window, qt::SkinLoader& skin) : window_(window), skin_(skin) {}
 
@@ -98,6 +126,37 @@ std::optional<std::string> QtWindowShell::popupMenu(const std::vector<MenuItem>&
     QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == nullptr) return std::nullopt;
     return chosen->data().toString().toStdString();
+}
+
+int QtWindowShell::runSecondaryWindow(std::string_view skinFile, int width, int height,
+                                      const SecondaryWindowSetUp& setUp) {
+    const std::unique_ptr<QWidget> window(skin_.load(skinFile));
+    if (!window) return -1;
+    // Frameless like the main window, moved by its caption bar; not a child of the main
+    // window, so the main window's control lookups never reach into it.
+    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    window->setFixedSize(width, height);
+    makeDraggable(window.get(), window->findChild<QWidget*>("caption_bar"));
+    QtSecondaryWindow frame(window.get());
+    ui::Control* root = qt::QtControl::of(window.get());
+    if (root == nullptr) return -1;
+    setUp(*root, frame);
+    secondary_.emplace_back(window.get());
+    const int result = qt::runModal(window.get(), window_);
+    secondary_.pop_back();
+    return result;
+}
+
+QWidget* QtWindowShell::secondaryWidget() const {
+    for (auto it = secondary_.rbegin(); it != secondary_.rend(); ++it) {
+        if (*it) return it->data();
+    }
+    return nullptr;
+}
+
+ui::Control* QtWindowShell::secondaryWindow() const {
+    QWidget* w = secondaryWidget();
+    return w != nullptr ? qt::QtControl::of(w) : nullptr;
 }
 
 }  // namespace korvane::app

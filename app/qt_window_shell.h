@@ -35,6 +35,11 @@ public:
     void quit(int exitCode) override;
     bool trayAvailable() const override;
     std::optional<std::string> popupMenu(const std::vector<MenuItem>& items) override;
+    int runSecondaryWindow(std::string_view skinFile, int width, int height,
+                           const SecondaryWindowSetUp& setUp) override;
+    ui::Control* secondaryWindow() const override;
+    // The widget of secondaryWindow() (scripts take pictures of it).
+    QWidget* secondaryWidget() const;
 
     // Scripts answer the next popup menu with a command ("" dismisses it).
     void queueMenuAnswer(std::string command) { menuAnswers_.push_back(std::move(command)); }
@@ -47,6 +52,7 @@ private:
     qt::SkinLoader& skin_;
     bool trayAvailable_ = false;
     std::vector<std::string> menuAnswers_;
+    std::vector<QPointer<QWidget>> secondary_;
 };
 
 }  // namespace korvane::app

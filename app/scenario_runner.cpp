@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/scenario_audio.h"
@@ -36,7 +37,7 @@ constexpr CommandShape kCommands[] = {
     {"click", 2, 2},  {"select", 3, 3},  {"slide", 3, 3},     {"type", 2, 1000},   {"pick", 3, 3},
     {"expect", 4, 1000}, {"expect-log", 2, 1000}, {"expect-log-count", 3, 1000},
     {"await", 4, 1000}, {"await-log", 2, 1000},
-    {"snapshot", 2, 2}, {"answer", 2, 2}, {"choose-file", 1, 2}, {"suspend", 1, 1}, {"resume", 1, 1}, {"fault", 3, 7}, {"choose-menu", 1, 2},
+    {"snapshot", 2, 3}, {"answer", 2, 2}, {"choose-file", 1, 2}, {"suspend", 1, 1}, {"resume", 1, 1}, {"fault", 3, 7}, {"choose-menu", 1, 2},
     {"expect-memory", 5, 1000}, {"set-memory", 5, 1000}, {"press", 2, 2}, {"focus", 2, 2},
     {"expect-file", 3, 1000}, {"activate", 2, 3}, {"await-memory", 5, 1000},
     {"count-commands", 2, 2}, {"expect-commands", 4, 4}, {"await-commands", 4, 4},
@@ -163,6 +164,15 @@ void ScenarioRunner::start(std::function<void(int)> done) {
 }
 
 void ScenarioRunner::finish(int code) {
+    // Quitting inside a modal run would hand the exit code to the window as its result: close
+    // the window first and finish once its run has returned.
+    if (env_.secondaryWidget) {
+        if (QWidget* open = env_.secondaryWidget(); open != nullptr && open->isVisible()) {
+            open->close();
+            QTimer::singleShot(0, this, [this, code] { finish(code); });
+            return;
+        }
+    }
     if (done_) {
         auto done = std::move(done_);
         done_ = nullptr;
@@ -219,6 +229,11 @@ void ScenarioRunner::runNext() {
         finish(1);
         return;
     }
+    if (continuedInside_) {
+        // The following lines already ran inside the modal window this line opened.
+        continuedInside_ = false;
+        return;
+    }
     QTimer::singleShot(waitMs, this, [this] { runNext(); });
 }
 
@@ -234,6 +249,8 @@ ui::Control* ScenarioRunner::control(const std::string& spec, std::string* reaso
         }
     }
     std::vector<ui::Control*> found;
+    // While a secondary window runs modally the user works in it: its controls come first.
+    if (env_.secondaryRoot) collectByName(env_.secondaryRoot(), name, found);
     collectByName(root, name, found);
     if (found.size() < nth) {
         *reason = found.empty() ? "no control named " + name
@@ -501,9 +518,13 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
         return true;
     }
     if (cmd == "expect-file") {
-        std::ifstream in(w[1], std::ios::binary);
+        std::string path = w[1];
+        if (path.rfind("user:", 0) == 0) {
+            path = (env_.userFolder / path.substr(5)).string();
+        }
+        std::ifstream in(path, std::ios::binary);
         if (!in) {
-            *reason = "no file " + w[1];
+            *reason = "no file " + path;
             return false;
         }
         std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -542,7 +563,17 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             *reason = "no window";
             return false;
         }
-        if (!env_.window->grab().save(QString::fromStdString(w[1]))) {
+        QWidget* shown = env_.window;
+        if (w.size() > 2) {
+            ui::Control* c = control(w[2], reason);
+            if (c == nullptr) return false;
+            shown = qt::QtControl::widgetOf(c);
+            if (shown == nullptr) {
+                *reason = "the control has no picture";
+                return false;
+            }
+        }
+        if (!shown->grab().save(QString::fromStdString(w[1]))) {
             *reason = "cannot write the picture";
             return false;
         }
@@ -578,7 +609,20 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             return false;
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            // A click may run a modal window and return only when it closes: the script then
+            // goes on inside that run.
+            auto clicking = std::make_shared<bool>(true);
+            QTimer::singleShot(0, this, [this, clicking] {
+                if (*clicking) {
+                    *clicking = false;
+                    runNext();
+                }
+            });
             button->click();
+            if (!*clicking) {
+                continuedInside_ = true;
+            }
+            *clicking = false;
         } else {
             c->emitNotification("click");
         }

@@ -53,6 +53,12 @@ public:
         std::function<bool(int, std::vector<std::uint32_t>)> audioInput;
         // The simulated sound card of the headset ("audio-…" commands); nullptr: none.
         audiochip::SimAudioChip* audioChip = nullptr;
+        // The secondary window running modally (palette, …), nullptr when none: its controls
+        // are looked up before the main window's.
+        std::function<ui::Control*()> secondaryRoot;
+        std::function<QWidget*()> secondaryWidget;
+        // What "user:" stands for at the start of a path (the program's user folder).
+        std::filesystem::path userFolder;
     };
 
     // Reads and checks a script; nullopt with *error on a malformed one.
@@ -87,6 +93,8 @@ private:
     std::vector<std::string> log_;
     // Command counts of each firmware at its last "count-commands".
     std::map<std::string, std::map<uint8_t, uint64_t>> commandMarks_;
+    // Set when a click ran a modal window and the script went on inside it.
+    bool continuedInside_ = false;
 };
 
 }  // namespace korvane::app

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/popup_menu.h"
+#include "ui/secondary_window.h"
 
 namespace korvane::ui {
 class Control;
@@ -52,6 +54,16 @@ public:
     virtual bool trayAvailable() const = 0;
     // A popup menu at the pointer; the chosen command, or nullopt when dismissed.
     virtual std::optional<std::string> popupMenu(const std::vector<MenuItem>& items) = 0;
+
+    // A secondary window (palette, settings, about) built from a skin file, of fixed size
+    // width × height, run modally over this window. `setUp` gets its controls and the window
+    // before it shows (and before its "windowinit"). Returns the result given to
+    // SecondaryWindow::end, 0 when the window was closed, -1 when the file cannot be built.
+    using SecondaryWindowSetUp = std::function<void(ui::Control& root, ui::SecondaryWindow& window)>;
+    virtual int runSecondaryWindow(std::string_view skinFile, int width, int height,
+                                   const SecondaryWindowSetUp& setUp) = 0;
+    // The controls of the secondary window running now (the innermost one), nullptr when none.
+    virtual ui::Control* secondaryWindow() const = 0;
 };
 
 }  // namespace korvane::app
