@@ -5,7 +5,7 @@
 
 #include "device/command_channel.h"
 #include "devices/mouse_device.h"
-#include "lighting/palette/colour_select_wnd.h"
+#include "lighting/panel/colour_select_wnd.h"
 #include "lighting/panel/light_panel_controls.h"
 #include "devices/keyboard_device.h"
 #include "pages/headset_page.h"

@@ -27,7 +27,7 @@
 #include "devices/pad_frames.h"
 #include "platform/qt/device_key_button.h"
 #include "platform/qt/qt_control.h"
-#include "lighting/palette/colour_select_wnd.h"
+#include "lighting/panel/colour_select_wnd.h"
 #include "platform/qt/skin_check.h"
 #include "platform/qt/skin_style.h"
 #include "skin_test_support.h"

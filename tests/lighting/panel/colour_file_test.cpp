@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tests/lighting/palette/palette_test_support.h"
+#include "tests/lighting/panel/palette_test_support.h"
 
 namespace korvane::lighting::palette {
 namespace {

@@ -1,4 +1,4 @@
-#include "lighting/palette/colour_select_wnd.h"
+#include "lighting/panel/colour_select_wnd.h"
 
 #include <array>
 #include <cerrno>

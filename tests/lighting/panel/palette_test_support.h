@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lighting/palette/colour_file.h"
-#include "lighting/palette/colour_select_wnd.h"
+#include "lighting/colour_file.h"
+#include "lighting/panel/colour_select_wnd.h"
 #include "platform/files/json_document.h"
 #include "tests/files/temp_folder.h"
 #include "ui/argb_text.h"

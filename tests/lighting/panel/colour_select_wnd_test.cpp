@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/log/logger.h"
-#include "tests/lighting/palette/palette_test_support.h"
+#include "tests/lighting/panel/palette_test_support.h"
 #include "ui/required_controls.h"
 
 namespace korvane::lighting::palette {

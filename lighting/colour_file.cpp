@@ -1,4 +1,4 @@
-#include "lighting/palette/colour_file.h"
+#include "lighting/colour_file.h"
 
 #include <cstdio>
 #include <system_error>

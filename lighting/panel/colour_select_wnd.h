@@ -1,6 +1,6 @@
 // The palette dialog: one colour picked from the palette control, typed as red, green and
 // blue, chosen from 20 preset colours of the skin, or from 20 collected slots that the user
-// fills and that are kept in the colour file (colour_file.h). Logic over the UI contract, so
+// fills and that are kept in the colour file (lighting/colour_file.h). Logic over the UI contract, so
 // it runs on Qt widgets and on MemoryControl trees alike; the window it runs in ends its
 // modal run through ui::SecondaryWindow (result 1 confirmed, 0 closed, 2 no palette).
 //
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lighting/palette/colour_file.h"
+#include "lighting/colour_file.h"
 #include "ui/control.h"
 #include "ui/required_controls.h"
 #include "ui/secondary_window.h"
