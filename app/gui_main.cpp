@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstring>
@@ -249,6 +250,21 @@ int main(int argc, char** argv) {
         root->setNotificationHandler([&mainWindow](const ui::Notification& n) { mainWindow.onNotify(n); });
         instance.listen([&mainWindow] { mainWindow.onInstanceMessage(0, 1); });
         mainWindow.windowInit();
+        // Monitors plugged, unplugged or set to another resolution or scale. The connections end
+        // with `screenWatch`, before the window does.
+        QObject screenWatch;
+        auto displayChanged = [&mainWindow] { mainWindow.onDisplayChanged(); };
+        auto watchScreen = [&screenWatch, displayChanged](QScreen* screen) {
+            QObject::connect(screen, &QScreen::geometryChanged, &screenWatch, displayChanged);
+            QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, &screenWatch, displayChanged);
+        };
+        for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+        QObject::connect(&application, &QGuiApplication::screenAdded, &screenWatch,
+                         [watchScreen, displayChanged](QScreen* screen) {
+                             watchScreen(screen);
+                             displayChanged();
+                         });
+        QObject::connect(&application, &QGuiApplication::screenRemoved, &screenWatch, displayChanged);
         // korvanectl's commands come over the session bus while the window holds the devices.
         app::WindowControl control(mainWindow);
         app::ControlService controlLink(
@@ -279,9 +295,14 @@ int main(int argc, char** argv) {
                                                  [&mainWindow](int kind, std::vector<std::uint32_t> values) {
                                                      return mainWindow.audioInput(kind, values);
                                                  },
+                                                 [&shell](int what) {
+                                                     if (what == 0 || what == 1) {
+                                                         shell.simulateTrayHost(what == 1);
+                                                     } else {
+                                                         shell.clickTray(what);
+                                                     }
+                                                 },
                                                  simChip.get(),
-                                                 [&shell] { return shell.secondaryWindow(); },
-                                                 [&shell] { return shell.secondaryWidget(); },
                                                  app::userFolder()},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });

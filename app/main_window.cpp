@@ -33,6 +33,13 @@ constexpr int kTimerDisplay = 1011;
 constexpr int kTimerProfileSelect = 1055;
 // Clears the status line.
 constexpr int kTimerStatus = 1080;
+constexpr int kTimerTrayMenu = 1032;
+constexpr int kTrayLeftUp = 514;
+constexpr int kTrayRightUp = 517;
+constexpr const char* kAboutSkin = "XML\\aboutwnd.xml";
+// The tray menu: command and language key of each item, in order.
+constexpr std::pair<const char*, const char*> kTrayMenu[] = {
+    {"setwnd_menu", "setwnd_menu_text"}, {"about_menu", "about_menu_text"}, {"exit", "exit_menu_text"}};
 
 // Panel elements of a device page and the skin files their content comes from.
 constexpr std::pair<const char*, const char*> kPanelSkins[] = {
@@ -83,6 +90,7 @@ CMainWnd::CMainWnd(Context context, ui::Control* root)
       gameEvents_(context_.services.dispatcher, root, [this] { return lightScreen(); }, lightFamilies_) {
     session_ = std::make_unique<session::Session>(*this, executor_, *this, context_.makeDevice);
     lightOwner_.setStatusControl(root);
+    context_.shell.setTrayHandler([this](int mouseMessage) { onMessage(message::kTray, 0, mouseMessage); });
     if (root != nullptr) {
         root->setTimerHandler([this](const ui::Notification& n) {
             context_.services.dispatcher.killTimer(*root_.get(), static_cast<int>(n.wParam));
@@ -92,6 +100,8 @@ CMainWnd::CMainWnd(Context context, ui::Control* root)
                 if (Tab* tab = currentTab()) applyProfileSelection(tab->device);
             } else if (n.wParam == kTimerStatus) {
                 clearStatus();
+            } else if (n.wParam == kTimerTrayMenu) {
+                openTrayMenu();
             } else if (n.wParam == lighting::panel::kGameEventTimer) {
                 gameEvents_.OnTimer(lighting::panel::kGameEventTimer, currentDevice());
             }
@@ -100,6 +110,7 @@ CMainWnd::CMainWnd(Context context, ui::Control* root)
 }
 
 CMainWnd::~CMainWnd() {
+    context_.shell.setTrayHandler(nullptr);
     shutdown();
     if (ui::Control* root = root_.get()) {
         root->setTimerHandler(nullptr);
@@ -595,6 +606,7 @@ void CMainWnd::onMessage(int message, int64_t wParam, int64_t lParam) {
             }
             break;
         }
+        case message::kTray: onTray(static_cast<int>(lParam)); break;
         default: break;
     }
 }
@@ -620,6 +632,77 @@ void CMainWnd::closeToTray() {
         for (auto* d : session_->devices(list)) {
             d->markDisplayPending();
         }
+    }
+}
+
+void CMainWnd::onTray(int mouseMessage) {
+    ui::Control* root = root_.get();
+    if (mouseMessage == kTrayRightUp) {
+        if (root != nullptr) {
+            context_.services.dispatcher.startTimer(*root, kTimerTrayMenu, 10);
+        }
+        return;
+    }
+    if (mouseMessage != kTrayLeftUp) {
+        return;
+    }
+    if (context_.shell.isVisible() && !context_.shell.isMinimised()) {
+        closeToTray();
+        return;
+    }
+    applyDisplayScale();
+    restoreAndRaise();
+}
+
+void CMainWnd::openTrayMenu() {
+    std::vector<ui::MenuItem> items;
+    for (const auto& [command, key] : kTrayMenu) {
+        items.push_back(ui::MenuItem{context_.services.language.text(key), command});
+    }
+    if (const std::optional<std::string> chosen = context_.shell.popupMenu(items)) {
+        onMenuCommand(*chosen);
+    }
+}
+
+void CMainWnd::onMenuCommand(const std::string& command) {
+    if (command == "exit") {
+        context_.shell.quit(0);
+    } else if (command == "about_menu") {
+        openAbout();
+    } else if (command == "setwnd_menu") {
+        // The settings window is not built yet: the command is known and does nothing.
+        log::debug("setwnd_menu: no settings window in this version");
+    }
+    // The macro action menu's commands go straight back to the macro editor that asked.
+}
+
+void CMainWnd::openAbout() {
+    static bool open = false;  // one at a time
+    if (open) {
+        return;
+    }
+    open = true;
+    const ui::Language& language = context_.services.language;
+    context_.shell.runModalWindow(kAboutSkin, [&language](ui::Control* root, std::function<void(int)> end) {
+        ui::setText(root, "about_version_label", language.text("about_version_text") + " " KORVANE_VERSION);
+        root->setNotificationHandler([end](const ui::Notification& n) {
+            if (n.is(ui::notify::kClick) && (n.from("closebtn") || n.from("okbtn"))) {
+                end(0);
+            }
+        });
+    });
+    open = false;
+}
+
+void CMainWnd::onDisplayChanged() {
+    if (!awake_.load()) {
+        return;
+    }
+    log::debug("显示器分辨率发生变化");
+    const bool visible = context_.shell.isVisible();
+    applyDisplayScale();
+    if (!visible) {
+        context_.shell.hide();
     }
 }
 
@@ -821,15 +904,25 @@ void CMainWnd::openStagePalette(int stage) {
         ui::backgroundColour(page->page(), "DPI_color_option_" + std::to_string(stage), 0);
     log::debugf("palette: stage %d, colour %08X", stage, static_cast<unsigned>(colour));
     paletteOpen_ = true;
+    // The dialog ends its run through the shell's `end`; the skin has no caption buttons to
+    // minimise or maximise a fixed-size dialog.
+    struct Window : ui::SecondaryWindow {
+        std::function<void(int)> close;
+        void end(int result) override { if (close) close(result); }
+        void minimise() override {}
+        void maximise() override {}
+        void restore() override {}
+    } window;
     std::unique_ptr<lighting::palette::CColorSelectWnd> dialog;
-    const int result = context_.shell.runSecondaryWindow(
-        lighting::palette::kPaletteSkin, lighting::palette::kPaletteWidth, lighting::palette::kPaletteHeight,
-        [&](ui::Control& root, ui::SecondaryWindow& window) {
+    const int result = context_.shell.runModalWindow(
+        lighting::palette::kPaletteSkin, [&](ui::Control* root, std::function<void(int)> end) {
+            if (root == nullptr) return;
+            window.close = std::move(end);
             dialog = std::make_unique<lighting::palette::CColorSelectWnd>(
-                &root, window,
+                root, window,
                 lighting::palette::ColourFile(context_.paths.userFolder, context_.paths.programFolder / "DefaultData"));
             dialog->SetScale(displayScale_);
-            root.setNotificationHandler([d = dialog.get()](const ui::Notification& n) { d->OnNotify(n); });
+            root->setNotificationHandler([d = dialog.get()](const ui::Notification& n) { d->OnNotify(n); });
             dialog->ShowPickedColour(colour);
             dialog->EnableSevenColour(false);
         });
@@ -870,10 +963,8 @@ void CMainWnd::onNotify(const ui::Notification& n) {
         return;
     }
     if (n.is(ui::notify::kClick)) {
-        if (n.from("closebtn")) {
+        if (n.from("closebtn") || n.from("nodevice_ok_btn")) {
             closeToTray();
-        } else if (n.from("nodevice_ok_btn")) {
-            context_.shell.hide();
         } else if (n.from("control_light_status")) {
             lightOwner_.Toggle();
         } else if (n.from("minbtn")) {

@@ -43,6 +43,7 @@ namespace korvane::app {
 namespace message {
 inline constexpr int kDeviceFound = 3090;
 inline constexpr int kDeviceLost = 3091;
+inline constexpr int kTray = 1025;  // lParam: the mouse message (514 left up, 517 right up)
 }  // namespace message
 
 // How long the status line shows a message.
@@ -91,6 +92,12 @@ public:
     void onMessage(int message, int64_t wParam, int64_t lParam);
     // The system goes to sleep (false) or has resumed (true).
     void setAwake(bool awake);
+    // The screens changed (a monitor added or removed, a new resolution or scale): the window
+    // takes the display scale of the monitor that holds it.
+    void onDisplayChanged();
+    // A command of the tray menu or the macro action menu (message 1145): "exit",
+    // "about_menu", "setwnd_menu", and the macro editor's actions.
+    void onMenuCommand(const std::string& command);
     // Message 1054: the key hook that fills "keyset_keyboard_text_edit" (1 on, 0 off).
     bool keyHookActive() const { return keyHook_; }
     // A key pressed in the window while the hook is on (Linux key code); true when taken.
@@ -192,6 +199,10 @@ private:
     lighting::panel::ScreenSize lightScreen() const { return {screen_.width, screen_.height}; }
     void onTabsChanged();
     void closeToTray();
+    // The tray icon's clicks (message 1025).
+    void onTray(int mouseMessage);
+    void openTrayMenu();
+    void openAbout();
     void startThread(size_t index, std::function<void(std::stop_token)> body);
 
     Context context_;

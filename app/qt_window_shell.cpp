@@ -14,32 +14,64 @@
 #include "platform/qt/skin_loader.h"
 
 namespace korvane::app {
-namespace {
 
-// A secondary window's system commands on its widget.
-class QtSecondaryWindow : public ui::SecondaryWindow {
-public:
-    explicit QtSecondaryWindow(QWidget* window) : window_(window) {}
-    void end(int result) override {
-        if (window_) qt::endModal(window_, result);
+QtWindowShell::QtWindowShell(QWidget* window, qt::SkinLoader& skin) : window_(window), skin_(skin) {
+    // Without a tray host (plain GNOME, offscreen runs) closing the window ends the program,
+    // so it never hides where nobody can bring it back.
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || window_ == nullptr) {
+        return;
     }
-    void minimise() override {
-        if (window_) window_->showMinimized();
-    }
-    void maximise() override {
-        if (window_) window_->showMaximized();
-    }
-    void restore() override {
-        if (window_) window_->showNormal();
-    }
+    trayAvailable_ = true;
+    tray_ = new QSystemTrayIcon(window_->windowIcon(), window_);
+    tray_->setToolTip(window_->windowTitle());
+    QObject::connect(tray_, &QSystemTrayIcon::activated, tray_,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger) {
+                             clickTray(514);
+                         } else if (reason == QSystemTrayIcon::Context) {
+                             clickTray(517);
+                         }
+                     });
+    tray_->show();
+}
 
-private:
-    QPointer<QWidget> window_;
-};
+QtWindowShell::~QtWindowShell() {
+    if (tray_) {
+        tray_->hide();
+    }
+}
 
-}  // namespace
+void QtWindowShell::setTrayHandler(std::function<void(int)> handler) {
+    trayHandler_ = std::move(handler);
+}
 
-QtWindowShell::QtWindowShell(QWidget* window, qt::SkinLoader& skin) : window_(window), skin_(skin) {}
+void QtWindowShell::simulateTrayHost(bool on) {
+    simulatedTray_ = on;
+    trayAvailable_ = on || tray_ != nullptr;
+}
+
+void QtWindowShell::clickTray(int mouseMessage) {
+    if (trayAvailable_ && trayHandler_) {
+        trayHandler_(mouseMessage);
+    }
+}
+
+int QtWindowShell::runModalWindow(std::string_view skinFile, const ModalSetup& setup) {
+    QWidget* loaded = skin_.load(skinFile);
+    if (loaded == nullptr) {
+        return 0;
+    }
+    const std::unique_ptr<QWidget> window(loaded);
+    QWidget* w = window.get();
+    // The secondary windows draw their own caption and close button, like the main window;
+    // not children of it, so its control lookups never reach into them.
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    makeDraggable(w, w->findChild<QWidget*>("caption_bar"));
+    if (setup) {
+        setup(qt::QtControl::of(w), [w](int result) { qt::endModal(w, result); });
+    }
+    return qt::runModal(w, window_);
+}
 
 void QtWindowShell::show() {
     if (window_) window_->show();
@@ -126,37 +158,6 @@ std::optional<std::string> QtWindowShell::popupMenu(const std::vector<MenuItem>&
     QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == nullptr) return std::nullopt;
     return chosen->data().toString().toStdString();
-}
-
-int QtWindowShell::runSecondaryWindow(std::string_view skinFile, int width, int height,
-                                      const SecondaryWindowSetUp& setUp) {
-    const std::unique_ptr<QWidget> window(skin_.load(skinFile));
-    if (!window) return -1;
-    // Frameless like the main window, moved by its caption bar; not a child of the main
-    // window, so the main window's control lookups never reach into it.
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    window->setFixedSize(width, height);
-    makeDraggable(window.get(), window->findChild<QWidget*>("caption_bar"));
-    QtSecondaryWindow frame(window.get());
-    ui::Control* root = qt::QtControl::of(window.get());
-    if (root == nullptr) return -1;
-    setUp(*root, frame);
-    secondary_.emplace_back(window.get());
-    const int result = qt::runModal(window.get(), window_);
-    secondary_.pop_back();
-    return result;
-}
-
-QWidget* QtWindowShell::secondaryWidget() const {
-    for (auto it = secondary_.rbegin(); it != secondary_.rend(); ++it) {
-        if (*it) return it->data();
-    }
-    return nullptr;
-}
-
-ui::Control* QtWindowShell::secondaryWindow() const {
-    QWidget* w = secondaryWidget();
-    return w != nullptr ? qt::QtControl::of(w) : nullptr;
 }
 
 }  // namespace korvane::app

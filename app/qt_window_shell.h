@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@ namespace korvane::app {
 // The top-level window of the program over Qt.
 class QtWindowShell : public WindowShell {
 public:
+    // Puts the program's icon in the system tray when the desktop has one.
     QtWindowShell(QWidget* window, qt::SkinLoader& skin);
+    ~QtWindowShell() override;
 
     void show() override;
     void hide() override;
@@ -34,25 +38,26 @@ public:
     ui::Control* buildInto(std::string_view skinFile, ui::Control* container) override;
     void quit(int exitCode) override;
     bool trayAvailable() const override;
+    void setTrayHandler(std::function<void(int mouseMessage)> handler) override;
+    int runModalWindow(std::string_view skinFile, const ModalSetup& setup) override;
     std::optional<std::string> popupMenu(const std::vector<MenuItem>& items) override;
-    int runSecondaryWindow(std::string_view skinFile, int width, int height,
-                           const SecondaryWindowSetUp& setUp) override;
-    ui::Control* secondaryWindow() const override;
-    // The widget of secondaryWindow() (scripts take pictures of it).
-    QWidget* secondaryWidget() const;
 
     // Scripts answer the next popup menu with a command ("" dismisses it).
     void queueMenuAnswer(std::string command) { menuAnswers_.push_back(std::move(command)); }
 
-    // Scripts and tests may forbid showing the window (offscreen runs).
-    void setTrayAvailable(bool available) { trayAvailable_ = available; }
+    // A tray host stood in for by the program itself (tests and scripts): the window behaves as
+    // with a tray; clickTray() gives the icon's clicks.
+    void simulateTrayHost(bool on);
+    void clickTray(int mouseMessage);
 
 private:
     QPointer<QWidget> window_;
     qt::SkinLoader& skin_;
     bool trayAvailable_ = false;
+    bool simulatedTray_ = false;
+    std::function<void(int)> trayHandler_;
+    QPointer<QSystemTrayIcon> tray_;
     std::vector<std::string> menuAnswers_;
-    std::vector<QPointer<QWidget>> secondary_;
 };
 
 }  // namespace korvane::app

@@ -13,6 +13,7 @@
 #include "app/scenario_audio.h"
 
 #include "platform/log/logger.h"
+#include "platform/qt/modal_window.h"
 #include "platform/qt/notification_bridge.h"
 #include "platform/qt/qt_control.h"
 #include "sim/fault_plan.h"
@@ -37,12 +38,13 @@ constexpr CommandShape kCommands[] = {
     {"click", 2, 2},  {"select", 3, 3},  {"slide", 3, 3},     {"type", 2, 1000},   {"pick", 3, 3},
     {"expect", 4, 1000}, {"expect-log", 2, 1000}, {"expect-log-count", 3, 1000},
     {"await", 4, 1000}, {"await-log", 2, 1000},
-    {"snapshot", 2, 3}, {"answer", 2, 2}, {"choose-file", 1, 2}, {"suspend", 1, 1}, {"resume", 1, 1}, {"fault", 3, 7}, {"choose-menu", 1, 2},
+    {"snapshot", 2, 2}, {"answer", 2, 2}, {"choose-file", 1, 2}, {"suspend", 1, 1}, {"resume", 1, 1}, {"fault", 3, 7}, {"choose-menu", 1, 2},
     {"expect-memory", 5, 1000}, {"set-memory", 5, 1000}, {"press", 2, 2}, {"focus", 2, 2},
     {"expect-file", 3, 1000}, {"activate", 2, 3}, {"await-memory", 5, 1000},
     {"count-commands", 2, 2}, {"expect-commands", 4, 4}, {"await-commands", 4, 4},
     {"spectrum", 2, 26}, {"external-colour", 4, 7},
     {"expect-headset-light", 6, 6}, {"await-headset-light", 6, 6},
+    {"tray-host", 2, 2}, {"tray-click", 2, 2},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -166,12 +168,10 @@ void ScenarioRunner::start(std::function<void(int)> done) {
 void ScenarioRunner::finish(int code) {
     // Quitting inside a modal run would hand the exit code to the window as its result: close
     // the window first and finish once its run has returned.
-    if (env_.secondaryWidget) {
-        if (QWidget* open = env_.secondaryWidget(); open != nullptr && open->isVisible()) {
-            open->close();
-            QTimer::singleShot(0, this, [this, code] { finish(code); });
-            return;
-        }
+    if (QWidget* open = qt::topModalWindow(); open != nullptr && open->isVisible()) {
+        open->close();
+        QTimer::singleShot(0, this, [this, code] { finish(code); });
+        return;
     }
     if (done_) {
         auto done = std::move(done_);
@@ -238,7 +238,6 @@ void ScenarioRunner::runNext() {
 }
 
 ui::Control* ScenarioRunner::control(const std::string& spec, std::string* reason) {
-    ui::Control* root = env_.root ? env_.root() : nullptr;
     std::string name = spec;
     size_t nth = 1;
     if (auto hash = spec.rfind('#'); hash != std::string::npos && hash > 0) {
@@ -249,9 +248,10 @@ ui::Control* ScenarioRunner::control(const std::string& spec, std::string* reaso
         }
     }
     std::vector<ui::Control*> found;
-    // While a secondary window runs modally the user works in it: its controls come first.
-    if (env_.secondaryRoot) collectByName(env_.secondaryRoot(), name, found);
-    collectByName(root, name, found);
+    // A modal window in front (the about window, a dialog) is where the user's clicks go: its
+    // controls come first, then the main window's, which a script can still reach.
+    if (QWidget* modal = qt::topModalWindow()) collectByName(qt::QtControl::of(modal), name, found);
+    collectByName(env_.root ? env_.root() : nullptr, name, found);
     if (found.size() < nth) {
         *reason = found.empty() ? "no control named " + name
                                 : "only " + std::to_string(found.size()) + " controls named " + name;
@@ -401,6 +401,26 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
                       " (each may end in \"on HEX\": only that command)";
             return false;
         }
+        return true;
+    }
+    if (cmd == "tray-host" || cmd == "tray-click") {
+        if (!env_.tray) {
+            *reason = "no tray here";
+            return false;
+        }
+        if (cmd == "tray-host") {
+            if (w[1] != "on" && w[1] != "off") {
+                *reason = "on or off expected";
+                return false;
+            }
+            env_.tray(w[1] == "on" ? 1 : 0);
+            return true;
+        }
+        if (w[1] != "left" && w[1] != "right") {
+            *reason = "left or right expected";
+            return false;
+        }
+        env_.tray(w[1] == "left" ? 514 : 517);
         return true;
     }
     if (cmd == "expect-headset-light") {
@@ -563,16 +583,7 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             *reason = "no window";
             return false;
         }
-        QWidget* shown = env_.window;
-        if (w.size() > 2) {
-            ui::Control* c = control(w[2], reason);
-            if (c == nullptr) return false;
-            shown = qt::QtControl::widgetOf(c);
-            if (shown == nullptr) {
-                *reason = "the control has no picture";
-                return false;
-            }
-        }
+        QWidget* shown = qt::topModalWindow() != nullptr ? qt::topModalWindow() : env_.window.data();
         if (!shown->grab().save(QString::fromStdString(w[1]))) {
             *reason = "cannot write the picture";
             return false;

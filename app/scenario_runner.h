@@ -51,12 +51,11 @@ public:
         std::function<bool(int)> pressKey;            // "press": a Linux key code
         // "spectrum" (kind 1) and "external-colour" (kind 2): the sound analysis's input
         std::function<bool(int, std::vector<std::uint32_t>)> audioInput;
+        // "tray-host on|off" (1/0) stands a tray host in; "tray-click left|right" (514/517) clicks
+        // its icon.
+        std::function<void(int)> tray;
         // The simulated sound card of the headset ("audio-…" commands); nullptr: none.
         audiochip::SimAudioChip* audioChip = nullptr;
-        // The secondary window running modally (palette, …), nullptr when none: its controls
-        // are looked up before the main window's.
-        std::function<ui::Control*()> secondaryRoot;
-        std::function<QWidget*()> secondaryWidget;
         // What "user:" stands for at the start of a path (the program's user folder).
         std::filesystem::path userFolder;
     };

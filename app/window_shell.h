@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ui/popup_menu.h"
-#include "ui/secondary_window.h"
 
 namespace korvane::ui {
 class Control;
@@ -52,18 +51,15 @@ public:
     virtual void quit(int exitCode) = 0;
     // Whether a system tray can hold the program while its window is hidden.
     virtual bool trayAvailable() const = 0;
+    // The tray icon's clicks, as the window's tray message gives them: 514 left button up,
+    // 517 right button up.
+    virtual void setTrayHandler(std::function<void(int mouseMessage)> handler) = 0;
+    // Builds the window `skinFile`, lets `setup` fill it and bind its notifications (`end`
+    // closes it with a result), and runs it modally; the result (0 when closed otherwise).
+    using ModalSetup = std::function<void(ui::Control* root, std::function<void(int)> end)>;
+    virtual int runModalWindow(std::string_view skinFile, const ModalSetup& setup) = 0;
     // A popup menu at the pointer; the chosen command, or nullopt when dismissed.
     virtual std::optional<std::string> popupMenu(const std::vector<MenuItem>& items) = 0;
-
-    // A secondary window (palette, settings, about) built from a skin file, of fixed size
-    // width × height, run modally over this window. `setUp` gets its controls and the window
-    // before it shows (and before its "windowinit"). Returns the result given to
-    // SecondaryWindow::end, 0 when the window was closed, -1 when the file cannot be built.
-    using SecondaryWindowSetUp = std::function<void(ui::Control& root, ui::SecondaryWindow& window)>;
-    virtual int runSecondaryWindow(std::string_view skinFile, int width, int height,
-                                   const SecondaryWindowSetUp& setUp) = 0;
-    // The controls of the secondary window running now (the innermost one), nullptr when none.
-    virtual ui::Control* secondaryWindow() const = 0;
 };
 
 }  // namespace korvane::app

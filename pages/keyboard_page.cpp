@@ -5,6 +5,7 @@
 
 #include "keys/key_tables.h"
 #include "lighting/panel/light_control.h"
+#include "pages/key_labels.h"
 #include "pages/page_bindings.h"
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
@@ -130,18 +131,7 @@ void KeyboardPage::showKeyLabels() {
         if (ui::Control* light = lightButton(static_cast<int>(j))) {
             light->setEnabled(present);
         }
-        std::string name;
-        for (std::string_view part : keys::keyNameParts(keys[j].assignment)) {
-            name += (name.empty() ? "" : "+") + language.text(std::string(part));
-        }
-        const std::vector<std::string>& macros = keyboard_.macroNames();
-        if (keys::isMacroAssignment(keys[j].assignment) && keys[j].assignment.first < macros.size()) {
-            name = macros[keys[j].assignment.first];
-        }
-        const bool changed = keys[j].assignment != keys[j].defaultAssignment;
-        button->setText(changed && !name.empty() ? name : captions_[j]);
-        button->setAttribute("marked", changed ? "1" : "");
-        button->setToolTip(language.text("Key_Set") + name);
+        showKeyLabel(button, language, keys[j], keyboard_.macroNames(), captions_[j]);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "drivers/mouse_key_table.h"
 #include "keys/key_coding.h"
 #include "lighting/panel/light_control.h"
+#include "pages/key_labels.h"
 #include "pages/page_bindings.h"
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
@@ -164,6 +165,21 @@ void MousePage::RefreshPage() {
     showStages();
     showReportRate(mouse_.pointerSettings().ReportRate);
     showPointerSettings();
+    showKeyLabels();
+}
+
+void MousePage::showKeyLabels() {
+    const std::vector<profile::KeyListEntry>& keys = mouse_.keyList();
+    if (captions_.empty()) {
+        for (int j = 0; j < mouse_.keyCount(); ++j) {
+            ui::Control* button = keyButton(j);
+            captions_.push_back(button != nullptr ? button->text() : std::string());
+        }
+    }
+    for (std::size_t j = 0; j < keys.size() && j < captions_.size(); ++j) {
+        showKeyLabel(keyButton(static_cast<int>(j)), host_.services().language, keys[j],
+                     mouse_.macroNames(), captions_[j]);
+    }
 }
 
 void MousePage::ShowStage(int stage, int index) {

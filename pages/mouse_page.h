@@ -42,6 +42,8 @@ class MousePage : public DevicePage, public devices::MouseView {
     void BindPage() override;
     // The lighting in its panel (or the light lists read again), the five stages (enable,
     // value, colour), the report rate and the pointer controls.
+    // The key buttons follow every save of the key panel and the deletion of a macro.
+    void KeysChanged() override { showKeyLabels(); }
     void RefreshPage() override;
     // Paints the mirrored LED control ("light_0_"), then the base.
     void StreamLightFrame() override;
@@ -91,6 +93,9 @@ class MousePage : public DevicePage, public devices::MouseView {
     static void declareControls(ui::RequiredControls& required);
 
   private:
+    void showKeyLabels();
+    // The drawing's own captions of the key buttons, by position.
+    std::vector<std::string> captions_;
     ui::Control* control(std::string_view prefix, int index) const;
     void showStages();
     void updateEnableChecks();

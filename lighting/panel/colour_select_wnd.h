@@ -18,8 +18,6 @@
 namespace korvane::lighting::palette {
 
 inline constexpr std::string_view kPaletteSkin = "XML\\PalletDialog.xml";
-inline constexpr int kPaletteWidth = 800;
-inline constexpr int kPaletteHeight = 572;
 inline constexpr int kPresetCount = 20;
 inline constexpr int kCollectedCount = 20;
 // "color_show_btn" shows this while the multi-colour choice is set.

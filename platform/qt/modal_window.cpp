@@ -4,10 +4,18 @@
 #include <QEventLoop>
 #include <QPointer>
 
+#include <vector>
+
 namespace korvane::qt {
 namespace {
 
 constexpr char kLoop[] = "korvane_modal_loop";
+
+// The windows running modally, innermost last (the UI thread only).
+std::vector<QPointer<QWidget>>& running() {
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
 
 QEventLoop* loopOf(const QWidget* window) {
     return static_cast<QEventLoop*>(window->property(kLoop).value<void*>());
@@ -29,6 +37,15 @@ class CloseWatcher : public QObject {
 };
 
 }  // namespace
+
+QWidget* topModalWindow() {
+    for (auto it = running().rbegin(); it != running().rend(); ++it) {
+        if (!it->isNull()) {
+            return it->data();
+        }
+    }
+    return nullptr;
+}
 
 bool isRunningModal(const QWidget* window) {
     return window != nullptr && loopOf(window) != nullptr;
@@ -54,7 +71,9 @@ int runModal(QWidget* window, QWidget* owner) {
     window->show();
     window->raise();
     window->activateWindow();
+    running().emplace_back(window);
     const int result = loop.exec();
+    std::erase_if(running(), [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
     QObject::disconnect(gone);
     if (!guard.isNull()) {
         window->removeEventFilter(&watcher);

@@ -18,4 +18,7 @@ bool endModal(QWidget* window, int result);
 
 bool isRunningModal(const QWidget* window);
 
+// The window of the innermost modal run (nullptr when none runs): scripts drive it by name.
+QWidget* topModalWindow();
+
 }  // namespace korvane::qt

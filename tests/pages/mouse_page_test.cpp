@@ -70,6 +70,26 @@ TEST(MousePage, RefreshShowsTheProfile) {
     EXPECT_FALSE(rig.page->find("scrolls_page_check")->selected());
 }
 
+TEST(MousePage, KeyLabelsFollowEveryChange) {
+    MouseRig rig;
+    ASSERT_TRUE(rig.host.language.load(korvane::testing::sourceRoot() / "skin" / "lan_en.json"));
+    rig.connectAndLoad();
+    rig.mousePage->RefreshPage();
+    ui::Control* left = rig.control("key_0");
+    const std::string caption = left->text();
+    EXPECT_EQ(left->attribute("marked"), "");
+    // The left button made Ctrl+C: the label says so and is marked; back to itself, the caption.
+    ASSERT_TRUE(rig.mouse->StoreKeyAssignment(0, {0x20, 0x01, 0x06}));
+    rig.mousePage->KeysChanged();
+    EXPECT_EQ(left->text(), "Left Ctrl+C");
+    EXPECT_EQ(left->attribute("marked"), "1");
+    EXPECT_NE(left->toolTip().find("Left Ctrl+C"), std::string::npos);
+    ASSERT_TRUE(rig.mouse->StoreKeyAssignment(0, rig.mouse->keyList()[0].defaultAssignment));
+    rig.mousePage->KeysChanged();
+    EXPECT_EQ(left->text(), caption);
+    EXPECT_EQ(left->attribute("marked"), "");
+}
+
 TEST(MousePage, AtLeastOneStageStaysEnabled) {
     MouseRig rig;
     rig.connectAndLoad();
