@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "lighting/panel/light_panel_controls.h"
 #include "platform/files/json_fields.h"
 #include "platform/log/logger.h"
 #include "ui/argb_text.h"
@@ -17,7 +18,8 @@ namespace {
 // The skin's attributes for what a slot looks like while it is the selected one, and its frame.
 constexpr std::string_view kSelectedColourAttribute = "selectedbkcolor";
 constexpr std::string_view kBorderAttribute = "bordersize";
-constexpr std::string_view kPaletteColourAttribute = "selectcolor";
+// The same palette control as the lighting panel's.
+constexpr std::string_view kPaletteColourAttribute = panel::kPaletteColourAttribute;
 
 constexpr std::array<int, 7> kScales = {48, 72, 96, 120, 144, 168, 192};
 
