@@ -329,7 +329,8 @@ int main(int argc, char** argv) {
                                                          if (ui::namesEqual(d->familyName(), which)) return d->active();
                                                      }
                                                      return std::nullopt;
-                                                 }},
+                                                 },
+                                                 app::userFolder()},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });
         }

@@ -5,6 +5,7 @@
 
 #include "device/command_channel.h"
 #include "devices/mouse_device.h"
+#include "lighting/panel/colour_select_wnd.h"
 #include "lighting/panel/light_panel_controls.h"
 #include "devices/keyboard_device.h"
 #include "pages/headset_page.h"
@@ -122,6 +123,7 @@ CMainWnd::~CMainWnd() {
 
 void CMainWnd::declareControls(ui::RequiredControls& required) {
     lighting::panel::declareLightPanelControls(required);
+    lighting::palette::CColorSelectWnd::declareControls(required);
     profile::declareDeviceProfileControls(required);
     using K = ui::ControlKind;
     required.require(kMainSkin, {{"device_select_layout", K::Container},
@@ -927,6 +929,45 @@ void CMainWnd::restoreDefaults() {
     tab->device->WriteDeviceSettings(0, 0, 1, screen_.width, screen_.height);
 }
 
+void CMainWnd::openStagePalette(int stage) {
+    // One dialog at a time: a click that reaches the window while it runs does nothing.
+    if (paletteOpen_ || currentDevice() == nullptr) return;
+    Tab* tab = currentTab();
+    auto* page = tab != nullptr ? dynamic_cast<pages::MousePage*>(tab->page.get()) : nullptr;
+    if (page == nullptr) return;
+    const ui::Argb colour =
+        ui::backgroundColour(page->page(), "DPI_color_option_" + std::to_string(stage), 0);
+    log::debugf("palette: stage %d, colour %08X", stage, static_cast<unsigned>(colour));
+    paletteOpen_ = true;
+    // The dialog ends its run through the shell's `end`; the skin has no caption buttons to
+    // minimise or maximise a fixed-size dialog.
+    struct Window : ui::SecondaryWindow {
+        std::function<void(int)> close;
+        void end(int result) override { if (close) close(result); }
+        void minimise() override {}
+        void maximise() override {}
+        void restore() override {}
+    } window;
+    std::unique_ptr<lighting::palette::CColorSelectWnd> dialog;
+    const int result = context_.shell.runModalWindow(
+        lighting::palette::kPaletteSkin, [&](ui::Control* root, std::function<void(int)> end) {
+            if (root == nullptr) return;
+            window.close = std::move(end);
+            dialog = std::make_unique<lighting::palette::CColorSelectWnd>(
+                root, window,
+                lighting::palette::ColourFile(context_.paths.userFolder, context_.paths.programFolder / "DefaultData"));
+            dialog->SetScale(displayScale_);
+            root->setNotificationHandler([d = dialog.get()](const ui::Notification& n) { d->OnNotify(n); });
+            dialog->ShowPickedColour(colour);
+            dialog->EnableSevenColour(false);
+        });
+    paletteOpen_ = false;
+    log::debugf("palette: result %d", result);
+    if (result == lighting::palette::result::kConfirmed && dialog) {
+        page->SetStageColour(stage, dialog->currentColour());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Routing
 
@@ -975,6 +1016,8 @@ void CMainWnd::onNotify(const ui::Notification& n) {
             restoreDefaults();
         } else if (auto settings = ui::indexAfterPrefix(n.senderName, "windowdeviceset_")) {
             desktopSettings_.open(*settings);
+        } else if (auto stage = ui::indexAfterPrefix(n.senderName, "DPI_color_option_")) {
+            openStagePalette(*stage);
         } else {
             onProfileButton(n);
         }

@@ -207,6 +207,9 @@ private:
     void restoreDefaults();
     void clearStatus();
 
+    // "DPI_color_option_" N: the palette dialog for the colour of stage N of the current mouse.
+    void openStagePalette(int stage);
+
     void restoreAndRaise();
     void applyDisplayScale();
     lighting::panel::ScreenSize lightScreen() const { return {screen_.width, screen_.height}; }
@@ -236,6 +239,7 @@ private:
     bool keyHook_ = false;
     bool initialised_ = false;
     bool shutDown_ = false;
+    bool paletteOpen_ = false;
     int displayScale_ = 96;
     ScreenSize screen_;
     std::string profileName_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/window_drag.h"
 #include "platform/log/logger.h"
 #include "platform/qt/message_loop.h"
 #include "platform/qt/modal_window.h"
@@ -65,6 +66,10 @@ int QtWindowShell::runModalWindow(std::string_view skinFile, const ModalSetup& s
     }
     const std::unique_ptr<QWidget> window(loaded);
     QWidget* w = window.get();
+    // The secondary windows draw their own caption and close button, like the main window;
+    // not children of it, so its control lookups never reach into them.
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    makeDraggable(w, w->findChild<QWidget*>("caption_bar"));
     if (setup) {
         setup(qt::QtControl::of(w), [w](int result) { qt::endModal(w, result); });
     }

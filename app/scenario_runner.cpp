@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/scenario_audio.h"
@@ -168,6 +169,13 @@ void ScenarioRunner::start(std::function<void(int)> done) {
 }
 
 void ScenarioRunner::finish(int code) {
+    // Quitting inside a modal run would hand the exit code to the window as its result: close
+    // the window first and finish once its run has returned.
+    if (QWidget* open = qt::topModalWindow(); open != nullptr && open->isVisible()) {
+        open->close();
+        QTimer::singleShot(0, this, [this, code] { finish(code); });
+        return;
+    }
     if (done_) {
         auto done = std::move(done_);
         done_ = nullptr;
@@ -224,13 +232,15 @@ void ScenarioRunner::runNext() {
         finish(1);
         return;
     }
+    if (continuedInside_) {
+        // The following lines already ran inside the modal window this line opened.
+        continuedInside_ = false;
+        return;
+    }
     QTimer::singleShot(waitMs, this, [this] { runNext(); });
 }
 
 ui::Control* ScenarioRunner::control(const std::string& spec, std::string* reason) {
-    // A modal window in front (the about window, a dialog) is where the user's clicks go.
-    QWidget* modal = qt::topModalWindow();
-    ui::Control* root = modal != nullptr ? qt::QtControl::of(modal) : (env_.root ? env_.root() : nullptr);
     std::string name = spec;
     size_t nth = 1;
     if (auto hash = spec.rfind('#'); hash != std::string::npos && hash > 0) {
@@ -241,7 +251,10 @@ ui::Control* ScenarioRunner::control(const std::string& spec, std::string* reaso
         }
     }
     std::vector<ui::Control*> found;
-    collectByName(root, name, found);
+    // A modal window in front (the about window, a dialog) is where the user's clicks go: its
+    // controls come first, then the main window's, which a script can still reach.
+    if (QWidget* modal = qt::topModalWindow()) collectByName(qt::QtControl::of(modal), name, found);
+    collectByName(env_.root ? env_.root() : nullptr, name, found);
     if (found.size() < nth) {
         *reason = found.empty() ? "no control named " + name
                                 : "only " + std::to_string(found.size()) + " controls named " + name;
@@ -528,9 +541,13 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
         return true;
     }
     if (cmd == "expect-file") {
-        std::ifstream in(w[1], std::ios::binary);
+        std::string path = w[1];
+        if (path.rfind("user:", 0) == 0) {
+            path = (env_.userFolder / path.substr(5)).string();
+        }
+        std::ifstream in(path, std::ios::binary);
         if (!in) {
-            *reason = "no file " + w[1];
+            *reason = "no file " + path;
             return false;
         }
         std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -646,7 +663,20 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             return false;
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            // A click may run a modal window and return only when it closes: the script then
+            // goes on inside that run.
+            auto clicking = std::make_shared<bool>(true);
+            QTimer::singleShot(0, this, [this, clicking] {
+                if (*clicking) {
+                    *clicking = false;
+                    runNext();
+                }
+            });
             button->click();
+            if (!*clicking) {
+                continuedInside_ = true;
+            }
+            *clicking = false;
         } else {
             c->emitNotification("click");
         }

@@ -60,6 +60,8 @@ public:
         // "expect-active": the window-active flag of the window ("window") or of the first
         // device of a family ("mouse", "keyboard", "MousePad", "HD"); nullopt: no such device.
         std::function<std::optional<bool>(const std::string&)> windowActive;
+        // What "user:" stands for at the start of a path (the program's user folder).
+        std::filesystem::path userFolder;
     };
 
     // Reads and checks a script; nullopt with *error on a malformed one.
@@ -94,6 +96,8 @@ private:
     std::vector<std::string> log_;
     // Command counts of each firmware at its last "count-commands".
     std::map<std::string, std::map<uint8_t, uint64_t>> commandMarks_;
+    // Set when a click ran a modal window and the script went on inside it.
+    bool continuedInside_ = false;
 };
 
 }  // namespace korvane::app

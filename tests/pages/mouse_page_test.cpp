@@ -176,6 +176,27 @@ TEST(MousePage, TypedSensitivityIsConvertedShownAndStored) {
     }
 }
 
+// The palette's colour for a stage beyond the stored stage list: the list grows to take it.
+TEST(MousePage, AStageColourBeyondTheStoredStagesGrowsTheList) {
+    MouseRig rig;
+    rig.writeProfile([](Json::Value& entry) {
+        Json::Value& stages = entry["DPIStages"]["StageDPIs"];
+        ASSERT_GT(stages.size(), 2u);
+        stages.resize(2);
+    });
+    rig.connectAndLoad();
+    ASSERT_EQ(rig.mouse->profileData().dpiStages().size(), 2u);
+    rig.mousePage->SetStageColour(4, 0xFF0A0B0C);
+    const std::vector<profile::DpiStage> stages = rig.mouse->profileData().dpiStages();
+    ASSERT_EQ(stages.size(), 5u);
+    EXPECT_EQ(stages[4].StageColorR, 0x0A);
+    EXPECT_EQ(stages[4].StageColorG, 0x0B);
+    EXPECT_EQ(stages[4].StageColorB, 0x0C);
+    EXPECT_EQ(rig.profileDocument()["Device"][0]["DPIStages"]["StageDPIs"].size(), 5u);
+    EXPECT_EQ(rig.settings(14 + 36 + 6, 3), (std::vector<uint8_t>{0x0A, 0x0B, 0x0C}));
+    EXPECT_EQ(rig.page->find("DPI_color_option_4")->backgroundColour(), 0xFF0A0B0Cu);
+}
+
 TEST(MousePage, StageColourAndPointerSettings) {
     MouseRig rig;
     rig.connectAndLoad();

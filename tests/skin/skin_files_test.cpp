@@ -27,6 +27,7 @@
 #include "devices/pad_frames.h"
 #include "platform/qt/device_key_button.h"
 #include "platform/qt/qt_control.h"
+#include "lighting/panel/colour_select_wnd.h"
 #include "platform/qt/skin_check.h"
 #include "platform/qt/skin_style.h"
 #include "skin_test_support.h"
@@ -39,6 +40,7 @@ using test::Loaded;
 
 constexpr const char* kMain = "XML/main.ui";
 constexpr const char* kMessageBox = "msgwnd.ui";
+constexpr const char* kPalette = "XML/PalletDialog.ui";
 constexpr const char* kTab = "XML/CustomControlXML/DeviceOption.ui";
 constexpr const char* kPower = "XML/CustomControlXML/MpDevicePower.ui";
 constexpr const char* kProfile = "XML/CustomControlXML/DeviceProfile.ui";
@@ -149,6 +151,8 @@ TEST(SkinFiles, RootsAndPanelsAreTheClassesTheProgramCreates) {
     const Case cases[] = {
         {kMain, "root", "QWidget"},
         {kMessageBox, "msgwnd", "QWidget"},
+        {kPalette, "PalletDialog", "QWidget"},
+        {kPalette, "Pallet", "ColorPalette"},
         {kTab, "device_option", "DeviceOption"},
         {kPower, "device_power", "MpDevicePower"},
         {kProfile, "DeviceProfile", "QWidget"},
@@ -290,6 +294,7 @@ TEST(SkinFiles, EveryControlTheProgramLooksUpIsThereWithAFittingKind) {
     r.require(kHeadset, {{"hs6533_device_key_light", K::Container},
                          {"MagicControlItem", K::Container},
                          {"Voice6533ControlItem", K::Container}});
+    lighting::palette::CColorSelectWnd::declareControls(r);
 
     qt::SkinLoader loader(test::skinFolder());
     for (const std::string& problem : qt::checkSkin(r, loader)) {

@@ -290,5 +290,13 @@ TEST_F(SkinScreenshots, MessageBox) {
     EXPECT_TRUE(Window::saveWidget(box.get(), QStringLiteral("message_box.png")));
 }
 
+TEST_F(SkinScreenshots, PaletteDialog) {
+    qt::SkinLoader loader(test::skinFolder());
+    loader.setLanguage(&test::chinese());
+    std::unique_ptr<QWidget> dialog(loader.load("XML\\PalletDialog.xml"));
+    ASSERT_NE(dialog, nullptr) << loader.errorString().toStdString();
+    EXPECT_TRUE(Window::saveWidget(dialog.get(), QStringLiteral("palette_cn.png")));
+}
+
 }  // namespace
 }  // namespace korvane::skin

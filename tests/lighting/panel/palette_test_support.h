@@ -1,0 +1,136 @@
+// The palette dialog over a MemoryControl tree built from the real skin file, with a window that
+// records how its run ended and temporary user and default folders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "lighting/colour_file.h"
+#include "lighting/panel/colour_select_wnd.h"
+#include "platform/files/json_document.h"
+#include "tests/files/temp_folder.h"
+#include "ui/argb_text.h"
+#include "ui/memory_control.h"
+
+namespace korvane::lighting::palette {
+
+inline std::filesystem::path sourceRoot() { return KORVANE_SOURCE_ROOT; }
+inline std::filesystem::path paletteSkinFile() { return sourceRoot() / "skin/XML/PalletDialog.ui"; }
+
+// The Designer file as a control tree: a checkable push button is an option, auto-exclusive
+// buttons of one parent form a group, "bkcolor" gives the background colour.
+inline std::unique_ptr<ui::MemoryControl> paletteFromSkin() {
+    const std::string text = korvane::testing::readText(paletteSkinFile());
+    static const std::regex tag(R"re(<widget\s+class="([^"]+)"\s+name="([^"]+)"\s*>|</widget>)re");
+    static const std::regex colour(R"re(name="bkcolor"[^>]*>\s*<string>([^<]*)<)re");
+    std::unique_ptr<ui::MemoryControl> root;
+    std::vector<ui::MemoryControl*> stack;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), tag); it != std::sregex_iterator();
+         ++it) {
+        const std::smatch& m = *it;
+        if (m[1].length() == 0) {
+            if (!stack.empty()) stack.pop_back();
+            continue;
+        }
+        const std::size_t from = static_cast<std::size_t>(m.position(0) + m.length(0));
+        const std::size_t to = std::min(text.find("<widget", from), text.find("</widget>", from));
+        const std::string own = text.substr(from, to - from);
+        const std::string cls = m[1].str();
+        ui::ControlKind kind = ui::kindForClassName(cls);
+        const bool checkable = own.find("name=\"checkable\"><bool>true") != std::string::npos;
+        if (cls == "QPushButton" && checkable) kind = ui::ControlKind::Option;
+        auto control = std::make_unique<ui::MemoryControl>(cls, m[2].str(), kind);
+        std::smatch c;
+        if (std::regex_search(own, c, colour)) {
+            control->setBackgroundColour(ui::parseArgb(c[1].str()).value_or(0));
+        }
+        if (own.find("name=\"autoExclusive\"><bool>true") != std::string::npos && !stack.empty()) {
+            control->setAttribute("group", "auto:" + stack.back()->name());
+        }
+        ui::MemoryControl* raw = control.get();
+        if (stack.empty()) {
+            root = std::move(control);
+        } else {
+            stack.back()->add(std::move(control));
+        }
+        stack.push_back(raw);
+    }
+    return root;
+}
+
+// A window that records its calls.
+class RecordingWindow : public ui::SecondaryWindow {
+  public:
+    void end(int result) override { results.push_back(result); }
+    void minimise() override { calls.push_back("minimise"); }
+    void maximise() override { calls.push_back("maximise"); }
+    void restore() override { calls.push_back("restore"); }
+    std::vector<int> results;
+    std::vector<std::string> calls;
+};
+
+class PaletteRig {
+  public:
+    PaletteRig() {
+        std::filesystem::create_directories(defaults);
+        std::filesystem::copy_file(sourceRoot() / "DefaultData" / kColourFileName,
+                                   defaults / kColourFileName);
+        root = paletteFromSkin();
+        dialog = std::make_unique<CColorSelectWnd>(root.get(), window, ColourFile(user, defaults));
+        root->setNotificationHandler([this](const ui::Notification& n) { dialog->OnNotify(n); });
+    }
+
+    // As the main window opens it: the colour in, the multi-colour choice off, then shown.
+    void open(ui::Argb colour) {
+        dialog->ShowPickedColour(colour);
+        dialog->EnableSevenColour(false);
+        root->showWindow();
+    }
+
+    ui::MemoryControl& control(std::string_view name) const {
+        auto* c = dynamic_cast<ui::MemoryControl*>(root->find(name));
+        if (c == nullptr) {
+            ADD_FAILURE() << "no control " << name;
+            static ui::MemoryControl none("Button", "none");
+            return none;
+        }
+        return *c;
+    }
+    ui::MemoryControl& preset(int n) const { return control("color_option_" + std::to_string(n)); }
+    ui::MemoryControl& slot(int n) const { return control("collect_color_option_" + std::to_string(n)); }
+    std::string text(std::string_view name) const { return control(name).text(); }
+    ui::Argb shown() const { return control("color_show_btn").backgroundColour(); }
+    std::string paletteColour() const { return control("Pallet").attribute("selectcolor"); }
+
+    // The user picks `colour` in the palette field.
+    void pick(ui::Argb colour) {
+        control("Pallet").setAttribute("selectcolor", ui::formatArgb(colour));
+        control("Pallet").emitNotification(ui::notify::kColorChanged, colour);
+    }
+    // The user types `text` into an edit and leaves it.
+    void type(std::string_view edit, std::string_view text) {
+        control(edit).setText(text);
+        control(edit).emitNotification(ui::notify::kKillFocus);
+    }
+
+    std::filesystem::path userFile() const { return user / kColourFileName; }
+    Json::Value document() const { return files::ReadJsonDocument(userFile()); }
+    Json::Value collected(int n) const {
+        return document()[key::kRoot][key::kCollected][static_cast<Json::ArrayIndex>(n)];
+    }
+
+    korvane::testing::TempFolder folder;
+    std::filesystem::path user = folder / "user";
+    std::filesystem::path defaults = folder / "program" / "DefaultData";
+    RecordingWindow window;
+    std::unique_ptr<ui::MemoryControl> root;
+    std::unique_ptr<CColorSelectWnd> dialog;
+};
+
+}  // namespace korvane::lighting::palette
