@@ -26,6 +26,7 @@
 #include "tests/support/recording_backend.h"
 #include "tests/support/test_page_host.h"
 #include "ui/manual_dispatcher.h"
+#include "tests/support/skin_tree.h"
 #include "ui/memory_control.h"
 
 namespace korvane::testing {
@@ -34,67 +35,6 @@ inline std::filesystem::path sourceRoot() {
     return KORVANE_SOURCE_ROOT;
 }
 
-// The Designer file as a control tree: widgets keep their class (a checkable push button is an
-// option), sliders their range and value, options their checked state and their button group
-// (also the implicit group of auto-exclusive buttons).
-inline std::unique_ptr<ui::MemoryControl> pageFromSkin(const std::filesystem::path& file) {
-    const std::string text = readText(file);
-    static const std::regex tag(R"re(<widget\s+class="([^"]+)"\s+name="([^"]+)"\s*>|</widget>)re");
-    std::unique_ptr<ui::MemoryControl> root;
-    std::vector<ui::MemoryControl*> stack;
-    auto property = [](const std::string& segment, const std::string& name,
-                       const std::string& type) -> std::string {
-        const std::regex re("name=\"" + name + "\"[^>]*>\\s*<" + type + ">([^<]*)</" + type + ">");
-        std::smatch m;
-        return std::regex_search(segment, m, re) ? m[1].str() : std::string();
-    };
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), tag);
-         it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        if (m[1].length() == 0) {
-            if (!stack.empty()) {
-                stack.pop_back();
-            }
-            continue;
-        }
-        // Own properties stand between the opening tag and the next widget tag.
-        const std::size_t from = static_cast<std::size_t>(m.position(0) + m.length(0));
-        std::size_t to = text.find("<widget", from);
-        to = std::min(to, text.find("</widget>", from));
-        const std::string segment = text.substr(from, to - from);
-        const std::string cls = m[1].str();
-        ui::ControlKind kind = ui::kindForClassName(cls);
-        if (cls == "QPushButton" && property(segment, "checkable", "bool") == "true") {
-            kind = ui::ControlKind::Option;
-        }
-        auto control = std::make_unique<ui::MemoryControl>(cls, m[2].str(), kind);
-        if (kind == ui::ControlKind::Slider) {
-            const std::string lo = property(segment, "minimum", "number");
-            const std::string hi = property(segment, "maximum", "number");
-            control->setRange(lo.empty() ? 0 : std::stoi(lo), hi.empty() ? 99 : std::stoi(hi));
-            const std::string v = property(segment, "value", "number");
-            control->setValue(v.empty() ? 0 : std::stoi(v));
-        }
-        if (kind == ui::ControlKind::Option) {
-            control->setSelected(property(segment, "checked", "bool") == "true", ui::Notify::No);
-            std::smatch g;
-            if (std::regex_search(
-                    segment, g, std::regex(R"re(name="buttonGroup">\s*<string[^>]*>([^<]*)<)re"))) {
-                control->setAttribute("group", g[1].str());
-            } else if (property(segment, "autoExclusive", "bool") == "true" && !stack.empty()) {
-                control->setAttribute("group", "auto:" + stack.back()->name());
-            }
-        }
-        ui::MemoryControl* raw = control.get();
-        if (stack.empty()) {
-            root = std::move(control);
-        } else {
-            stack.back()->add(std::move(control));
-        }
-        stack.push_back(raw);
-    }
-    return root;
-}
 
 inline std::unique_ptr<ui::MemoryControl> mousePageControls() {
     return pageFromSkin(sourceRoot() / "skin/XML/DeviceXml/mousedevice.ui");

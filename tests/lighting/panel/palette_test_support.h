@@ -15,6 +15,7 @@
 #include "lighting/panel/colour_select_wnd.h"
 #include "platform/files/json_document.h"
 #include "tests/files/temp_folder.h"
+#include "tests/support/skin_tree.h"
 #include "ui/argb_text.h"
 #include "ui/memory_control.h"
 
@@ -23,45 +24,9 @@ namespace korvane::lighting::palette {
 inline std::filesystem::path sourceRoot() { return KORVANE_SOURCE_ROOT; }
 inline std::filesystem::path paletteSkinFile() { return sourceRoot() / "skin/XML/PalletDialog.ui"; }
 
-// The Designer file as a control tree: a checkable push button is an option, auto-exclusive
-// buttons of one parent form a group, "bkcolor" gives the background colour.
+// The dialog's skin as a control tree.
 inline std::unique_ptr<ui::MemoryControl> paletteFromSkin() {
-    const std::string text = korvane::testing::readText(paletteSkinFile());
-    static const std::regex tag(R"re(<widget\s+class="([^"]+)"\s+name="([^"]+)"\s*>|</widget>)re");
-    static const std::regex colour(R"re(name="bkcolor"[^>]*>\s*<string>([^<]*)<)re");
-    std::unique_ptr<ui::MemoryControl> root;
-    std::vector<ui::MemoryControl*> stack;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), tag); it != std::sregex_iterator();
-         ++it) {
-        const std::smatch& m = *it;
-        if (m[1].length() == 0) {
-            if (!stack.empty()) stack.pop_back();
-            continue;
-        }
-        const std::size_t from = static_cast<std::size_t>(m.position(0) + m.length(0));
-        const std::size_t to = std::min(text.find("<widget", from), text.find("</widget>", from));
-        const std::string own = text.substr(from, to - from);
-        const std::string cls = m[1].str();
-        ui::ControlKind kind = ui::kindForClassName(cls);
-        const bool checkable = own.find("name=\"checkable\"><bool>true") != std::string::npos;
-        if (cls == "QPushButton" && checkable) kind = ui::ControlKind::Option;
-        auto control = std::make_unique<ui::MemoryControl>(cls, m[2].str(), kind);
-        std::smatch c;
-        if (std::regex_search(own, c, colour)) {
-            control->setBackgroundColour(ui::parseArgb(c[1].str()).value_or(0));
-        }
-        if (own.find("name=\"autoExclusive\"><bool>true") != std::string::npos && !stack.empty()) {
-            control->setAttribute("group", "auto:" + stack.back()->name());
-        }
-        ui::MemoryControl* raw = control.get();
-        if (stack.empty()) {
-            root = std::move(control);
-        } else {
-            stack.back()->add(std::move(control));
-        }
-        stack.push_back(raw);
-    }
-    return root;
+    return korvane::testing::pageFromSkin(paletteSkinFile());
 }
 
 // A window that records its calls.
