@@ -1112,21 +1112,7 @@ void stepList(const EffectState& light, KeyboardPreview& p, std::span<LedColour>
         return;
     }
     bool entered = false;
-    if (!p.listStarted || p.listStep >= in.steps.size()) {
-        p.listStep = 0;
-        p.listStepStartMs = in.nowMs;
-        p.listStarted = true;
-        entered = true;
-    } else {
-        const auto duration =
-            static_cast<std::uint64_t>(std::max(in.steps[p.listStep].Time, std::int32_t{0}));
-        if (in.nowMs - p.listStepStartMs >= duration) {
-            p.listStep = (p.listStep + 1) % in.steps.size();
-            p.listStepStartMs = in.nowMs;
-            entered = true;
-        }
-    }
-    const profile::LedEffectStep& step = in.steps[p.listStep];
+    const profile::LedEffectStep& step = *p.list.advance(in.steps, in.nowMs, &entered);
     if (entered) {
         resetWorkAreas(p);
         prepareMode(step.LEDREGMode, p);
@@ -1136,12 +1122,7 @@ void stepList(const EffectState& light, KeyboardPreview& p, std::span<LedColour>
         return;
     }
     EffectState s = light;
-    s.effect = step.LEDREGMode;
-    s.level = step.LEDBrightness;
-    s.speed = step.LEDSpeed;
-    s.direction = step.LEDDirection;
-    s.multiColour = step.LEDMultiColor;
-    s.colour = Rgb{step.red, step.green, step.blue};
+    applyStep(s, step);
     renderMode(step.LEDREGMode, s, p, frame, in);
 }
 
@@ -1274,15 +1255,13 @@ unsigned previewStepTicks(int mode, const EffectState& light, const KeyboardPrev
     if (hasRenderer(mode) || steps.empty()) {
         return stepTicks(mode, light.speed);
     }
-    const profile::LedEffectStep& step = steps[std::min(preview.listStep, steps.size() - 1)];
+    const profile::LedEffectStep& step = steps[std::min(preview.list.step, steps.size() - 1)];
     return stepTicks(hasRenderer(step.LEDREGMode) ? step.LEDREGMode : mode, step.LEDSpeed);
 }
 
 void initialiseMode(int mode, KeyboardPreview& preview) {
     resetWorkAreas(preview);
-    preview.listStep = 0;
-    preview.listStepStartMs = 0;
-    preview.listStarted = false;
+    preview.list.reset();
     prepareMode(mode, preview);
 }
 

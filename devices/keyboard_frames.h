@@ -25,6 +25,7 @@
 #include <span>
 #include <vector>
 
+#include "devices/step_list.h"
 #include "lighting/effect_frames.h"
 #include "lighting/light_effect.h"
 #include "profile/profile_records.h"
@@ -143,9 +144,7 @@ struct KeyboardPreview {
     // Red, green, blue and three further values, as the colour block brings them.
     std::array<std::uint32_t, kExternalColourValues> externalColour{};
     // Step list: the step playing and when it started.
-    std::size_t listStep = 0;
-    std::uint64_t listStepStartMs = 0;
-    bool listStarted = false;
+    StepListPlayer list;
     std::mt19937 random;
 };
 

@@ -330,11 +330,11 @@ TEST(KeyboardStepTicks, TheStepListUsesThePlayingStep) {
     KeyboardPreview preview;
     const EffectState light = lightState(5, 1, 0);  // speed 2
     EXPECT_EQ(previewStepTicks(19, light, preview, steps), 3u);
-    preview.listStep = 1;
+    preview.list.step = 1;
     EXPECT_EQ(previewStepTicks(19, light, preview, steps), 1u);
-    preview.listStep = 2;
+    preview.list.step = 2;
     EXPECT_EQ(previewStepTicks(19, light, preview, steps), 10u);
-    preview.listStep = 9;  // past the end: the last step
+    preview.list.step = 9;  // past the end: the last step
     EXPECT_EQ(previewStepTicks(0, light, preview, steps), 10u);
     EXPECT_EQ(previewStepTicks(19, light, preview, {}), 5u);
     EXPECT_EQ(previewStepTicks(1, light, preview, steps), 5u);  // a renderer: its own speed
@@ -353,8 +353,8 @@ TEST(KeyboardInitialise, ResetsTheWorkAreasAndKeepsTheInputs) {
     preview.ripple[1].fill(0x3F);
     preview.audioTables[2].fill(77);
     preview.loudnessSum = 50;
-    preview.listStep = 2;
-    preview.listStarted = true;
+    preview.list.step = 2;
+    preview.list.started = true;
     preview.keyState[4] = kKeyHeld;
     preview.externalColour = {1, 2, 3, 4, 5, 6};
     KeyboardPreview sameSeed(3);
@@ -370,8 +370,8 @@ TEST(KeyboardInitialise, ResetsTheWorkAreasAndKeepsTheInputs) {
     EXPECT_EQ(preview.ripple[1], decltype(preview.ripple)::value_type{});
     EXPECT_EQ(preview.audioTables[2], decltype(preview.audioTables)::value_type{});
     EXPECT_EQ(preview.loudnessSum, 0u);
-    EXPECT_EQ(preview.listStep, 0u);
-    EXPECT_FALSE(preview.listStarted);
+    EXPECT_EQ(preview.list.step, 0u);
+    EXPECT_FALSE(preview.list.started);
     EXPECT_EQ(preview.keyState[4], kKeyHeld);
     EXPECT_EQ(preview.externalColour[5], 6u);
     EXPECT_EQ(preview.random(), sameSeed.random());
