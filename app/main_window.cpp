@@ -712,11 +712,10 @@ void CMainWnd::onMenuCommand(const std::string& command) {
 }
 
 void CMainWnd::openAbout() {
-    static bool open = false;  // one at a time
-    if (open) {
+    if (aboutOpen_) {  // one at a time
         return;
     }
-    open = true;
+    aboutOpen_ = true;
     const ui::Language& language = context_.services.language;
     context_.shell.runModalWindow(kAboutSkin, [&language](ui::Control* root, std::function<void(int)> end) {
         ui::setText(root, "about_version_label", language.text("about_version_text") + " " KORVANE_VERSION);
@@ -726,7 +725,7 @@ void CMainWnd::openAbout() {
             }
         });
     });
-    open = false;
+    aboutOpen_ = false;
 }
 
 void CMainWnd::onDisplayChanged() {

@@ -237,6 +237,7 @@ private:
     std::atomic<bool> awake_{true};
     bool windowActive_ = true;
     bool keyHook_ = false;
+    bool aboutOpen_ = false;
     bool initialised_ = false;
     bool shutDown_ = false;
     bool paletteOpen_ = false;
