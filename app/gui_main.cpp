@@ -330,6 +330,10 @@ int main(int argc, char** argv) {
                                                      }
                                                      return std::nullopt;
                                                  },
+                                                 [&mainWindow](const std::string& family, const std::string& type,
+                                                               const std::string& name) {
+                                                     return mainWindow.probeRoute(family, type, name);
+                                                 },
                                                  app::userFolder()},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });

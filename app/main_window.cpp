@@ -13,6 +13,7 @@
 #include "pages/keyboard_page.h"
 #include "pages/mouse_page.h"
 #include "pages/pad_page.h"
+#include "platform/files/json_document.h"
 #include "platform/log/logger.h"
 #include "app/program_version.h"
 #include "ui/control_lookup.h"
@@ -594,29 +595,65 @@ void CMainWnd::clearStatus() {
 }
 
 void CMainWnd::onMessage(int message, int64_t wParam, int64_t lParam) {
-    if (!awake_.load()) {
-        return;
+    routeMessage(message, wParam, lParam, false);
+}
+
+bool CMainWnd::routeMessage(int message, int64_t wParam, int64_t lParam, bool probe) {
+    if (!awake_.load() && !probe) {
+        return false;
     }
+    auto take = [probe](auto&& handler) {
+        if (!probe) handler();
+        return true;
+    };
     switch (message) {
-        case message::kDeviceFound: onDeviceFound(static_cast<size_t>(wParam)); break;
-        case message::kDeviceLost: onDeviceLost(static_cast<size_t>(wParam)); break;
-        case message::kFirmwareCheck: checkFirmware(static_cast<std::uint32_t>(lParam)); break;
-        case pages::message::kShowTab: {
-            int index = tabIndexOfPage(static_cast<int>(wParam));
-            if (index < 0) break;
-            if (lParam == 1) {
-                if (!tabs_[static_cast<size_t>(index)]->control->visible()) {
-                    showTab(index, true, visibleTabCount() == 0);
+        case message::kDeviceFound: return take([&] { onDeviceFound(static_cast<size_t>(wParam)); });
+        case message::kDeviceLost: return take([&] { onDeviceLost(static_cast<size_t>(wParam)); });
+        case message::kFirmwareCheck: return take([&] { checkFirmware(static_cast<std::uint32_t>(lParam)); });
+        case message::kLanguage: return take([&] { applyLanguage(static_cast<int>(wParam)); });
+        case message::kOpenSettings: return take([&] { openSettingsWindow(); });
+        case message::kSettingsChecked: return take([&] { ui::setForegroundImage(root_.get(), "setbtn", ""); });
+        case message::kNoAction: return true;
+        case message::kShowProgress: return take([&] { ui::setVisible(root_.get(), "setting_progress", true); });
+        case message::kScaleNotice: return take([] { log::debug("界面 DPI 1发生变化"); });
+        case message::kKeyHook: return take([&] { keyHook_ = wParam != 0; });
+        case message::kTray: return take([&] { onTray(static_cast<int>(lParam)); });
+        case pages::message::kShowTab:
+            return take([&] {
+                int index = tabIndexOfPage(static_cast<int>(wParam));
+                if (index < 0) return;
+                if (lParam == 1) {
+                    if (!tabs_[static_cast<size_t>(index)]->control->visible()) {
+                        showTab(index, true, visibleTabCount() == 0);
+                    }
+                } else {
+                    showTab(index, false, false);
+                    log::debug("2.4gcesvdfherhue 1");
                 }
-            } else {
-                showTab(index, false, false);
-                log::debug("2.4gcesvdfherhue 1");
-            }
-            break;
-        }
-        case message::kTray: onTray(static_cast<int>(lParam)); break;
-        default: break;
+            });
+        default: return false;
     }
+}
+
+void CMainWnd::applyLanguage(int index) {
+    // Switching the language at run time comes with the settings window; the pages are shown
+    // again so that every text is the current one.
+    log::debugf("language %d", index);
+    for (auto list : {session::Session::kMice, session::Session::kKeyboards}) {
+        for (auto* d : session_->devices(list)) {
+            if (pages::DevicePage* page = pageOf(d)) page->RefreshPage();
+        }
+    }
+}
+
+void CMainWnd::openSettingsWindow() {
+    log::debug("setwnd: the settings window is not part of this version");
+}
+
+void CMainWnd::openSettingsBesideWindow() { openSettingsWindow(); }
+
+void CMainWnd::openSkinWindow() {
+    log::debug("skinbtn: the skin window is not part of this version");
 }
 
 void CMainWnd::checkFirmware(std::uint32_t version) {
@@ -699,16 +736,25 @@ void CMainWnd::openTrayMenu() {
     }
 }
 
-void CMainWnd::onMenuCommand(const std::string& command) {
+void CMainWnd::onMenuCommand(const std::string& command) { routeMenuCommand(command, false); }
+
+bool CMainWnd::routeMenuCommand(const std::string& command, bool probe) {
     if (command == "exit") {
-        context_.shell.quit(0);
-    } else if (command == "about_menu") {
-        openAbout();
-    } else if (command == "setwnd_menu") {
-        // The settings window is not built yet: the command is known and does nothing.
-        log::debug("setwnd_menu: no settings window in this version");
+        if (!probe) context_.shell.quit(0);
+        return true;
     }
-    // The macro action menu's commands go straight back to the macro editor that asked.
+    if (command == "about_menu") {
+        if (!probe) openAbout();
+        return true;
+    }
+    if (command == "setwnd_menu") {
+        if (!probe) openSettingsWindow();
+        return true;
+    }
+    // The macro action menu's commands belong to the macro editor of the page shown.
+    Tab* tab = currentTab();
+    pages::KeyPanels* panels = tab != nullptr ? tab->page->keyPanels() : nullptr;
+    return panels != nullptr && panels->menuCommand(command, probe);
 }
 
 void CMainWnd::openAbout() {
@@ -734,7 +780,13 @@ void CMainWnd::onDisplayChanged() {
     }
     log::debug("显示器分辨率发生变化");
     const bool visible = context_.shell.isVisible();
-    applyDisplayScale();
+    // The new scale is taken where the window's size is handled.
+    displayChanged_ = true;
+    ui::Notification resized;
+    resized.type = std::string(ui::notify::kWindowSize);
+    resized.senderName = "root";
+    resized.sender = root_.get();
+    onNotify(resized);
     if (!visible) {
         context_.shell.hide();
     }
@@ -970,79 +1022,152 @@ void CMainWnd::openStagePalette(int stage) {
 // ---------------------------------------------------------------------------
 // Routing
 
-void CMainWnd::onNotify(const ui::Notification& n) {
-    if (!n.is(ui::notify::kTimer)) {
+bool CMainWnd::onNotify(const ui::Notification& n) {
+    if (!n.is(ui::notify::kTimer) && !n.probe) {
         log::debugf("%s %s", n.type.c_str(), n.senderName.c_str());
     }
     if (n.is(ui::notify::kWindowInit)) {
-        windowInit();
-        return;
+        return ui::take(n, [&] { windowInit(); });
     }
-    if (!awake_.load()) {
-        return;
+    if (!awake_.load() && !n.probe) {
+        return false;
     }
     if (n.from("keyset_keyboard_text_edit")) {
         // Message 1054: while the edit has the focus, keys pressed fill it.
         if (n.is(ui::notify::kSetFocus)) {
-            keyHook_ = true;
-            return;
+            return ui::take(n, [&] { routeMessage(message::kKeyHook, 1, 0, false); });
         }
         if (n.is(ui::notify::kKillFocus)) {
-            keyHook_ = false;
-            return;
+            return ui::take(n, [&] { routeMessage(message::kKeyHook, 0, 0, false); });
         }
     }
     Tab* current = currentTab();
-    if (lightHandlers_.Route(n, currentDevice()) || (current != nullptr && current->page->OnNotify(n))) {
-        return;
+    if (lightHandlers_.Route(n, currentDevice()) || audioLightHandlers_.Route(n, currentDevice()) ||
+        (current != nullptr && current->page->OnNotify(n))) {
+        return true;
     }
-    if (n.is(ui::notify::kClick)) {
-        if (n.from("closebtn") || n.from("nodevice_ok_btn")) {
-            closeToTray();
-        } else if (n.from("control_light_status")) {
-            lightOwner_.Toggle();
-        } else if (n.from("minbtn")) {
-            context_.shell.minimise();
-        } else if (n.from("maxbtn")) {
-            context_.shell.maximise();
-        } else if (n.from("restorebtn")) {
-            context_.shell.restore();
-        } else if (n.from("device_select_prev")) {
-            selectNeighbour(-1);
-        } else if (n.from("device_select_next")) {
-            selectNeighbour(1);
-        } else if (n.from("default_btn")) {
-            restoreDefaults();
-        } else if (auto settings = ui::indexAfterPrefix(n.senderName, "windowdeviceset_")) {
-            desktopSettings_.open(*settings);
-        } else if (auto stage = ui::indexAfterPrefix(n.senderName, "DPI_color_option_")) {
-            openStagePalette(*stage);
-        } else {
-            onProfileButton(n);
-        }
-        return;
+    if (n.is(ui::notify::kClick)) return routeClick(n);
+    if (n.is(ui::notify::kSelectChanged)) return routeOption(n);
+    if (n.is(ui::notify::kItemSelect) && n.from("device_profile_combo")) {
+        return ui::take(n, [&] {
+            if (root_) context_.services.dispatcher.startTimer(*root_.get(), kTimerProfileSelect, 400);
+        });
     }
-    if (n.is(ui::notify::kItemSelect)) {
-        if (n.from("device_profile_combo") && root_) {
-            context_.services.dispatcher.startTimer(*root_.get(), kTimerProfileSelect, 400);
-        }
-        return;
+    if (n.is(ui::notify::kWindowSize) && n.from("root")) {
+        return ui::take(n, [&] {
+            if (displayChanged_) {
+                displayChanged_ = false;
+                applyDisplayScale();
+            }
+        });
     }
-    if (n.is(ui::notify::kSelectChanged)) {
-        if (n.from("device_select")) {
-            onTabOption(n);
-            return;
-        }
-        for (size_t i = 0; i < std::size(kFeatureTabs); ++i) {
-            if (n.from(kFeatureTabs[i]) && n.sender != nullptr && n.sender->selected()) {
-                if (Tab* tab = currentTab()) {
-                    tab->page->ShowSubPage(static_cast<int>(i) + 1);
-                    if (tab->profiles) tab->profiles->ShowFeatureTab(static_cast<int>(i) + 1);
-                }
-                return;
+    if (n.is(ui::notify::kClickSelectEnd) && (n.from("device_key_light") || n.from("mouse_device_key_light"))) {
+        return ui::take(n, [&] { onSelectionEnd(n); });
+    }
+    return false;
+}
+
+bool CMainWnd::routeClick(const ui::Notification& n) {
+    using Action = void (CMainWnd::*)();
+    static constexpr std::pair<const char*, Action> kActions[] = {
+        {"closebtn", &CMainWnd::closeToTray},
+        {"nodevice_ok_btn", &CMainWnd::closeToTray},
+        {"minbtn", &CMainWnd::minimise},
+        {"maxbtn", &CMainWnd::maximise},
+        {"restorebtn", &CMainWnd::restore},
+        {"skinbtn", &CMainWnd::openSkinWindow},
+        {"setbtn", &CMainWnd::openSettingsBesideWindow},
+        {"control_light_status", &CMainWnd::toggleLightOwner},
+        {"device_select_prev", &CMainWnd::selectPrevious},
+        {"device_select_next", &CMainWnd::selectNext},
+        {"default_btn", &CMainWnd::restoreDefaults},
+    };
+    for (const auto& [name, action] : kActions) {
+        if (n.from(name)) return ui::take(n, [&] { (this->*action)(); });
+    }
+    for (const char* name : kProfileButtons) {
+        if (n.from(name)) return ui::take(n, [&] { onProfileButton(n); });
+    }
+    if (auto settings = ui::indexAfterPrefix(n.senderName, "windowdeviceset_")) {
+        return ui::take(n, [&] { desktopSettings_.open(*settings); });
+    }
+    if (auto stage = ui::indexAfterPrefix(n.senderName, "DPI_color_option_")) {
+        return ui::take(n, [&] { openStagePalette(*stage); });
+    }
+    return false;
+}
+
+bool CMainWnd::routeOption(const ui::Notification& n) {
+    if (n.from("device_select")) {
+        return ui::take(n, [&] { onTabOption(n); });
+    }
+    for (size_t i = 0; i < std::size(kFeatureTabs); ++i) {
+        if (!n.from(kFeatureTabs[i])) continue;
+        return ui::take(n, [&] {
+            if (n.sender == nullptr || !n.sender->selected()) return;
+            if (Tab* tab = currentTab()) {
+                tab->page->ShowSubPage(static_cast<int>(i) + 1);
+                if (tab->profiles) tab->profiles->ShowFeatureTab(static_cast<int>(i) + 1);
+            }
+        });
+    }
+    return false;
+}
+
+void CMainWnd::onSelectionEnd(const ui::Notification& n) {
+    selectedLights_.clear();
+    if (n.sender != nullptr) {
+        for (ui::Control* button : n.sender->children()) {
+            if (auto light = ui::indexAfterPrefix(button->name(), "light_"); light && button->selected()) {
+                selectedLights_.push_back(*light);
             }
         }
     }
+    Tab* tab = currentTab();
+    if (!n.from("mouse_device_key_light") || selectedLights_.empty() || tab == nullptr || tab->device == nullptr) {
+        return;
+    }
+    // Only a profile file that still reads as JSON is taken back into the mouse.
+    const auto file = context_.paths.userFolder / (profileName_ + ".json");
+    if (files::ReadJsonDocument(file).isNull()) {
+        return;
+    }
+    tab->device->ReloadProfile();
+    tab->page->RefreshPage();
+    tab->device->WriteDeviceSettings(0, 0, 1, screen_.width, screen_.height);
+    tab->device->LoadProfile();
+}
+
+std::optional<bool> CMainWnd::probeRoute(std::string_view family, const std::string& type,
+                                         const std::string& name) {
+    if (family != "-") {
+        bool found = false;
+        for (size_t i = 0; i < tabs_.size() && !found; ++i) {
+            devices::CKorvaneUSBDevice* d = tabs_[i]->device;
+            if (d != nullptr && ui::namesEqual(d->familyName(), family) && tabs_[i]->control &&
+                tabs_[i]->control->visible()) {
+                showTab(static_cast<int>(i), true, true);
+                found = true;
+            }
+        }
+        if (!found) return std::nullopt;
+    }
+    if (type == "message") {
+        char* end = nullptr;
+        const long message = std::strtol(name.c_str(), &end, 10);
+        if (end == name.c_str() || *end != '\0') return false;
+        return routeMessage(static_cast<int>(message), 0, 0, true);
+    }
+    if (type == "menu") {
+        return routeMenuCommand(name, true);
+    }
+    ui::Notification n;
+    n.type = type;
+    n.senderName = name;
+    n.probe = true;
+    ui::Control* root = root_.get();
+    n.sender = root != nullptr ? root->find(name) : nullptr;
+    return onNotify(n);
 }
 
 }  // namespace korvane::app

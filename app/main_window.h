@@ -6,8 +6,10 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "device/supported_device.h"
 #include "devices/device_host.h"
 #include "devices/usb_device.h"
+#include "lighting/panel/audio_light_handlers.h"
 #include "lighting/panel/game_event_light.h"
 #include "lighting/panel/light_control.h"
 #include "lighting/panel/light_families.h"
@@ -49,6 +52,13 @@ inline constexpr int kDeviceLost = 3091;
 inline constexpr int kTray = 1025;  // lParam: the mouse message (514 left up, 517 right up)
 // lParam: the device firmware's version (CheckFirmware on the session bus).
 inline constexpr int kFirmwareCheck = 3332;
+inline constexpr int kLanguage = 3089;          // wParam: the language index
+inline constexpr int kOpenSettings = 3093;      // the settings window, centred
+inline constexpr int kSettingsChecked = 3094;   // the settings button loses its "new" mark
+inline constexpr int kNoAction = 3330;
+inline constexpr int kShowProgress = 3072;      // shows "setting_progress"
+inline constexpr int kScaleNotice = 1224;
+inline constexpr int kKeyHook = 1054;           // wParam: 1 install, 0 remove the key hook
 }  // namespace message
 
 // How long the status line shows a message.
@@ -80,8 +90,14 @@ public:
     CMainWnd(const CMainWnd&) = delete;
     CMainWnd& operator=(const CMainWnd&) = delete;
 
-    // Every notification of the window's controls.
-    void onNotify(const ui::Notification& n);
+    // Every notification of the window's controls; true when a handler took it (a probe only
+    // asks, nothing runs).
+    bool onNotify(const ui::Notification& n);
+    // Whether the notification `type` of the control `name` reaches a handler with the first
+    // device of `family` shown ("-": whatever is shown); `type` "message" asks for the window
+    // message numbered `name`, "menu" for the menu command `name`. Nothing runs; nullopt when
+    // no such device is shown.
+    std::optional<bool> probeRoute(std::string_view family, const std::string& type, const std::string& name);
 
     // The window's initialisation ("windowinit"): slots, pages made in advance,
     // threads and timers. Runs once.
@@ -95,6 +111,9 @@ public:
     // A second start of the program, or the device watch's first scan.
     void onInstanceMessage(int64_t wParam, int64_t lParam);
     void onMessage(int message, int64_t wParam, int64_t lParam);
+    // The message's handler (false for a message the window does not handle); `probe`: only
+    // whether there is one.
+    bool routeMessage(int message, int64_t wParam, int64_t lParam, bool probe);
     // The system goes to sleep (false) or has resumed (true).
     void setAwake(bool awake);
     // The screens changed (a monitor added or removed, a new resolution or scale): the window
@@ -103,6 +122,7 @@ public:
     // A command of the tray menu or the macro action menu (message 1145): "exit",
     // "about_menu", "setwnd_menu", and the macro editor's actions.
     void onMenuCommand(const std::string& command);
+    bool routeMenuCommand(const std::string& command, bool probe);
     // Message 1054: the key hook that fills "keyset_keyboard_text_edit" (1 on, 0 off).
     bool keyHookActive() const { return keyHook_; }
     // A key pressed in the window while the hook is on (Linux key code); true when taken.
@@ -210,6 +230,23 @@ private:
     // "DPI_color_option_" N: the palette dialog for the colour of stage N of the current mouse.
     void openStagePalette(int stage);
 
+    bool routeClick(const ui::Notification& n);
+    bool routeOption(const ui::Notification& n);
+    // The end of a drag selection over a page's key and light buttons.
+    void onSelectionEnd(const ui::Notification& n);
+    void minimise() { context_.shell.minimise(); }
+    void maximise() { context_.shell.maximise(); }
+    void restore() { context_.shell.restore(); }
+    void toggleLightOwner() { lightOwner_.Toggle(); }
+    void selectPrevious() { selectNeighbour(-1); }
+    void selectNext() { selectNeighbour(1); }
+    // Message 3089: the language index.
+    void applyLanguage(int index);
+    void openSettingsWindow();
+    // "setbtn": the settings window beside the main window.
+    void openSettingsBesideWindow();
+    void openSkinWindow();
+
     void restoreAndRaise();
     void applyDisplayScale();
     lighting::panel::ScreenSize lightScreen() const { return {screen_.width, screen_.height}; }
@@ -228,6 +265,7 @@ private:
     lighting::panel::LightFamilies lightFamilies_;
     lighting::panel::LightSync lightSync_{lightFamilies_};
     lighting::panel::LightPanelHandlers lightHandlers_{lightSync_, [this] { return lightScreen(); }};
+    lighting::panel::AudioLightHandlers audioLightHandlers_;
     lighting::panel::LightOwnerSwitch lightOwner_;
     lighting::panel::GameEventLighting gameEvents_;
     // The device objects outlive their pages (declared first, destroyed last).
@@ -241,6 +279,10 @@ private:
     bool initialised_ = false;
     bool shutDown_ = false;
     bool paletteOpen_ = false;
+    // Set when the screens changed; the next "windowsize" of "root" applies the display scale.
+    bool displayChanged_ = false;
+    // The light buttons of the last drag selection.
+    std::vector<int> selectedLights_;
     int displayScale_ = 96;
     ScreenSize screen_;
     std::string profileName_;

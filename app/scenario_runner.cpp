@@ -47,7 +47,7 @@ constexpr CommandShape kCommands[] = {
     {"spectrum", 2, 26}, {"external-colour", 4, 7},
     {"expect-headset-light", 6, 6}, {"await-headset-light", 6, 6},
     {"tray-host", 2, 2}, {"tray-click", 2, 2}, {"menu-picture", 2, 2},
-    {"pointer", 2, 2}, {"expect-active", 3, 3},
+    {"pointer", 2, 2}, {"expect-active", 3, 3}, {"expect-routed", 4, 4}, {"expect-unrouted", 4, 4},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -610,6 +610,23 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
         }
         if (*got != *wanted) {
             *reason = w[1] + std::string(" is ") + (*got ? "active" : "inactive");
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "expect-routed" || cmd == "expect-unrouted") {
+        if (!env_.probeRoute) {
+            *reason = "no routing here";
+            return false;
+        }
+        auto routed = env_.probeRoute(w[1], w[2], w[3]);
+        if (!routed) {
+            *reason = "no " + w[1] + " is shown";
+            return false;
+        }
+        const bool wanted = cmd == "expect-routed";
+        if (*routed != wanted) {
+            *reason = w[2] + " of " + w[3] + (wanted ? " reaches no handler" : " reaches a handler");
             return false;
         }
         return true;

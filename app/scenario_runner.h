@@ -60,6 +60,9 @@ public:
         // "expect-active": the window-active flag of the window ("window") or of the first
         // device of a family ("mouse", "keyboard", "MousePad", "HD"); nullopt: no such device.
         std::function<std::optional<bool>(const std::string&)> windowActive;
+        // "expect-routed FAMILY TYPE NAME": whether the notification reaches a handler with that
+        // family's device shown (nullopt: none is shown).
+        std::function<std::optional<bool>(const std::string&, const std::string&, const std::string&)> probeRoute;
         // What "user:" stands for at the start of a path (the program's user folder).
         std::filesystem::path userFolder;
     };

@@ -191,16 +191,19 @@ bool HeadsetPage::OnNotify(const ui::Notification& n) {
     if (n.is(notify::kMoveValueChanged)) {
         // The value beside a slider follows it while it is dragged.
         if (auto band = ui::indexAfterPrefix(n.senderName, "6533_eq_hz_slider_")) {
-            ui::setText(page(), indexed("eq_band_value_", *band), std::to_string(ui::value(page(), n.senderName)));
-            return true;
+            return ui::take(n, [&] {
+                ui::setText(page(), indexed("eq_band_value_", *band), std::to_string(ui::value(page(), n.senderName)));
+            });
         }
         if (ui::namesEqual(n.senderName, "6533_MicIn_slider")) {
-            ui::setText(page(), "mic_in_value_label", std::to_string(ui::value(page(), n.senderName)));
-            return true;
+            return ui::take(n, [&] {
+                ui::setText(page(), "mic_in_value_label", std::to_string(ui::value(page(), n.senderName)));
+            });
         }
         if (ui::namesEqual(n.senderName, "6533_MicMoniter_slider")) {
-            ui::setText(page(), "mic_monitor_value_label", std::to_string(ui::value(page(), n.senderName)));
-            return true;
+            return ui::take(n, [&] {
+                ui::setText(page(), "mic_monitor_value_label", std::to_string(ui::value(page(), n.senderName)));
+            });
         }
     }
     return routeBindings<HeadsetPage>(kHeadsetBindings, *this, n);

@@ -1,5 +1,6 @@
 #include "pages/key_panels.h"
 
+#include <utility>
 
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
@@ -13,6 +14,22 @@ constexpr const char* kMouseMenuCommands[] = {
     "left_down",   "left_up",   "left_click",   "middle_down",  "middle_up",  "middle_click",
     "right_down",  "right_up",  "right_click",  "forward_down", "forward_up", "forward_click",
     "back_down",   "back_up",   "back_click"};
+
+// Recordings that insert before or after the selected event, or replace its key.
+constexpr const char* kRecordMenuCommands[] = {
+    "redio_previous_record_time", "redio_previous_constant_time", "redio_previous_ignore_time",
+    "redio_later_record_time",    "redio_later_constant_time",    "redio_later_ignore_time",
+    "macro_action_edit"};
+
+constexpr const char* kEdits[] = {
+    "keyset_mouseswing_num_edit",  "keyset_mouseswing_delay_edit",  "keyset_mouseswing_speed_edit",
+    "keyset_mousewheel_num_edit",  "keyset_mousewheel_delay_edit",  "keyset_mousewheel_speed_edit",
+    "keyset_mousefire_interval_edit", "keyset_mousefire_num_edit", "keyset_macro_cycle_edit"};
+
+constexpr const char* kValueLists[] = {
+    "keyset_mousekey_combo", "keyset_mouseswing_combo", "keyset_mousewheel_combo", "keyset_mousedpi_combo",
+    "keyset_media_combo",    "keyset_system_combo",     "keyset_macro_combo",      "keyset_gunkey_combo",
+    "keyset_combokey_combo"};
 
 }  // namespace
 
@@ -61,30 +78,39 @@ bool KeyPanels::routeKeySet(const ui::Notification& n) {
     if (!keySet_) return false;
     auto& p = *keySet_;
     if (n.is(ui::notify::kClick)) {
-        if (n.from("key_butt_keysave")) p.SaveKey();
-        else if (n.from("key_butt_keydefalut")) p.RestoreDefault();
-        else if (n.from("key_butt_keycancel")) p.Cancel();
-        else if (n.from("key_butt_prosave")) p.SaveToDevice();
-        else return false;
-        page_.KeysChanged();
-        return true;
+        using Button = void (keys::panels::CKeySetControlUI::*)();
+        static constexpr std::pair<const char*, Button> kButtons[] = {
+            {"key_butt_keysave", &keys::panels::CKeySetControlUI::SaveKey},
+            {"key_butt_keydefalut", &keys::panels::CKeySetControlUI::RestoreDefault},
+            {"key_butt_keycancel", &keys::panels::CKeySetControlUI::Cancel},
+            {"key_butt_prosave", &keys::panels::CKeySetControlUI::SaveToDevice}};
+        for (const auto& [name, button] : kButtons) {
+            if (n.from(name)) {
+                return ui::take(n, [&] {
+                    (p.*button)();
+                    page_.KeysChanged();
+                });
+            }
+        }
+        return false;
     }
     if (n.is(ui::notify::kItemSelect)) {
-        if (n.from("keyset_function_combo")) p.OnFunctionSelected();
-        else if (n.from("keyset_macro_over_combo")) p.OnRunModeSelected();
-        else return false;
+        if (n.from("keyset_function_combo")) return ui::take(n, [&] { p.OnFunctionSelected(); });
+        if (n.from("keyset_macro_over_combo")) return ui::take(n, [&] { p.OnRunModeSelected(); });
+        // The value lists of the function pages: the panel reads their selection when the key
+        // is saved, so choosing an entry changes nothing else.
+        for (const char* name : kValueLists) {
+            if (n.from(name)) return true;
+        }
+        return false;
+    }
+    if (n.is(ui::notify::kSelectChanged) && ui::indexAfterPrefix(n.senderName, "key_ComBox_check_")) {
+        // The modifier options likewise: read when the key is saved.
         return true;
     }
     if (n.is(ui::notify::kKillFocus)) {
-        static constexpr const char* kEdits[] = {
-            "keyset_mouseswing_num_edit",  "keyset_mouseswing_delay_edit",  "keyset_mouseswing_speed_edit",
-            "keyset_mousewheel_num_edit",  "keyset_mousewheel_delay_edit",  "keyset_mousewheel_speed_edit",
-            "keyset_mousefire_interval_edit", "keyset_mousefire_num_edit", "keyset_macro_cycle_edit"};
         for (const char* name : kEdits) {
-            if (n.from(name)) {
-                p.OnEditKillFocus(name);
-                return true;
-            }
+            if (n.from(name)) return ui::take(n, [&] { p.OnEditKillFocus(name); });
         }
     }
     return false;
@@ -94,52 +120,77 @@ bool KeyPanels::routeMacros(const ui::Notification& n) {
     if (!macros_) return false;
     auto& p = *macros_;
     if (n.is(ui::notify::kClick)) {
-        using D = CMacroControlUI::Direction;
-        if (n.from("macro_btn_name_add")) p.Add();
-        else if (n.from("macro_btn_name_sub")) {
-            p.Delete();
-            page_.KeysChanged();
+        using Button = void (CMacroControlUI::*)();
+        static constexpr std::pair<const char*, Button> kButtons[] = {
+            {"macro_btn_cancel", &CMacroControlUI::Cancel},
+            {"macro_btn_up", &CMacroControlUI::MoveUp},
+            {"macro_btn_down", &CMacroControlUI::MoveDown},
+            {"macro_btn_uptop", &CMacroControlUI::MoveTop},
+            {"macro_btn_downbottom", &CMacroControlUI::MoveBottom},
+            {"macro_btn_delete", &CMacroControlUI::DeleteEvent},
+            {"macro_btn_deleteall", &CMacroControlUI::DeleteAll},
+            {"macro_btn_stopredio", &CMacroControlUI::StopRecording}};
+        for (const auto& [name, button] : kButtons) {
+            if (n.from(name)) return ui::take(n, [&] { (p.*button)(); });
         }
-        else if (n.from("macro_btn_name_edit")) p.Rename();
-        else if (n.from("macro_btn_save")) p.Save();
-        else if (n.from("macro_btn_cancel")) p.Cancel();
-        else if (n.from("macro_btn_up")) p.MoveUp();
-        else if (n.from("macro_btn_down")) p.MoveDown();
-        else if (n.from("macro_btn_uptop")) p.MoveTop();
-        else if (n.from("macro_btn_downbottom")) p.MoveBottom();
-        else if (n.from("macro_btn_delete")) p.DeleteEvent();
-        else if (n.from("macro_btn_deleteall")) p.DeleteAll();
-        else if (n.from("macro_btn_import")) p.ImportWithDialog();
-        else if (n.from("macro_btn_export")) p.ExportWithDialog();
-        else if (n.from("macro_btn_starredio")) p.StartRecording();
-        else if (n.from("macro_btn_stopredio")) p.StopRecording();
+        // These four answer with what they did, which the panel shows itself.
+        if (n.from("macro_btn_name_add")) return ui::take(n, [&] { p.Add(); });
+        if (n.from("macro_btn_name_edit")) return ui::take(n, [&] { p.Rename(); });
+        if (n.from("macro_btn_save")) return ui::take(n, [&] { p.Save(); });
+        if (n.from("macro_btn_starredio")) return ui::take(n, [&] { p.StartRecording(); });
+        if (n.from("macro_btn_name_sub")) {
+            return ui::take(n, [&] {
+                p.Delete();
+                page_.KeysChanged();
+            });
+        }
+        if (n.from("macro_btn_import")) return ui::take(n, [&] { p.ImportWithDialog(); });
+        if (n.from("macro_btn_export")) return ui::take(n, [&] { p.ExportWithDialog(); });
         // Names compared exactly, as the window always did for these four.
-        else if (n.senderName == "macro_inset_moveleftkey_btn") p.InsertMove(D::Left);
-        else if (n.senderName == "macro_inset_moverightkey_btn") p.InsertMove(D::Right);
-        else if (n.senderName == "macro_inset_moveupkey_btn") p.InsertMove(D::Up);
-        else if (n.senderName == "macro_inset_movedownkey_btn") p.InsertMove(D::Down);
-        else return false;
-        return true;
+        using D = CMacroControlUI::Direction;
+        static constexpr std::pair<const char*, D> kMoves[] = {{"macro_inset_moveleftkey_btn", D::Left},
+                                                               {"macro_inset_moverightkey_btn", D::Right},
+                                                               {"macro_inset_moveupkey_btn", D::Up},
+                                                               {"macro_inset_movedownkey_btn", D::Down}};
+        for (const auto& [name, direction] : kMoves) {
+            if (n.senderName == name) return ui::take(n, [&, d = direction] { p.InsertMove(d); });
+        }
+        return false;
     }
     if (n.is(ui::notify::kItemSelect)) {
-        if (n.from("macro_name_list")) p.OnMacroSelected();
-        else if (n.from("macro_action_list")) p.OnEventSelected();
-        else return false;
-        return true;
+        if (n.from("macro_name_list")) return ui::take(n, [&] { p.OnMacroSelected(); });
+        if (n.from("macro_action_list")) return ui::take(n, [&] { p.OnEventSelected(); });
+        return false;
     }
     if (n.is(ui::notify::kKillFocus)) {
-        if (n.from("macro_delay")) p.OnDelayEdited();
-        else if (n.from("macro_fixed_time_edit")) p.OnFixedDelayEdited();
-        else return false;
-        return true;
+        if (n.from("macro_delay")) return ui::take(n, [&] { p.OnDelayEdited(); });
+        if (n.from("macro_fixed_time_edit")) return ui::take(n, [&] { p.OnFixedDelayEdited(); });
+        return false;
     }
     if (n.is(ui::notify::kItemActivate) && (n.from("macro_action_list") || n.from("macro_action"))) {
-        if (menu_) {
+        return ui::take(n, [&] {
+            if (!menu_) return;
             if (auto command = menu_(macroActionMenu(services_.language))) {
-                p.AddMouseEvents(*command);
+                menuCommand(*command, false);
             }
+        });
+    }
+    return false;
+}
+
+bool KeyPanels::menuCommand(const std::string& command, bool probe) {
+    if (!macros_) return false;
+    for (const char* known : kMouseMenuCommands) {
+        if (command == known) {
+            if (!probe) macros_->AddMouseEvents(command);
+            return true;
         }
-        return true;
+    }
+    for (const char* known : kRecordMenuCommands) {
+        if (command == known) {
+            if (!probe) macros_->StartRecording();
+            return true;
+        }
     }
     return false;
 }
@@ -147,48 +198,42 @@ bool KeyPanels::routeMacros(const ui::Notification& n) {
 bool KeyPanels::routeShoot(const ui::Notification& n) {
     if (!shoot_) return false;
     auto& p = *shoot_;
+    // A changed gun file reaches the mouse at once: the four guns go as one image.
+    auto upload = [this] {
+        if (uploadRecoil_) uploadRecoil_();
+    };
     if (n.is(ui::notify::kClick)) {
-        // A changed gun file reaches the mouse at once: the four guns go as one image.
-        if (n.from("shootdate_save_btn")) {
-            p.SaveShot();
-            if (uploadRecoil_) uploadRecoil_();
-        } else if (n.from("shootdate_reset_btn")) {
-            p.ResetGun();
-            if (uploadRecoil_) uploadRecoil_();
-        } else if (n.from("shootdate_import_btn")) {
-            if (p.ImportWithDialog() && uploadRecoil_) uploadRecoil_();
-        } else if (n.from("bullet_selected_prev")) {
-            p.PreviousShot();
-        } else if (n.from("bullet_selected_next")) {
-            p.NextShot();
-        } else if (n.from("shootdate_export_btn")) {
-            p.ExportWithDialog();
-        } else {
-            return false;
+        if (n.from("shootdate_save_btn")) return ui::take(n, [&] { p.SaveShot(); upload(); });
+        if (n.from("shootdate_reset_btn")) return ui::take(n, [&] { p.ResetGun(); upload(); });
+        if (n.from("shootdate_import_btn")) {
+            return ui::take(n, [&] {
+                if (p.ImportWithDialog()) upload();
+            });
         }
-        return true;
+        if (n.from("bullet_selected_prev")) return ui::take(n, [&] { p.PreviousShot(); });
+        if (n.from("bullet_selected_next")) return ui::take(n, [&] { p.NextShot(); });
+        if (n.from("shootdate_export_btn")) return ui::take(n, [&] { p.ExportWithDialog(); });
+        return false;
     }
     if (n.is(ui::notify::kSelectChanged)) {
+        // An option that a group unselects reports too; only the selected one counts.
+        const bool selected = n.sender != nullptr && n.sender->selected();
         if (auto gun = ui::indexAfterPrefix(n.senderName, "shoot_gun_op_")) {
-            if (n.sender != nullptr && n.sender->selected()) p.OnGunOption(*gun);
-            return true;
+            return ui::take(n, [&] {
+                if (selected) p.OnGunOption(*gun);
+            });
         }
         if (auto shot = ui::indexAfterPrefix(n.senderName, "bullet_op_")) {
-            if (n.sender != nullptr && n.sender->selected()) p.OnShotOption(*shot);
-            return true;
+            return ui::take(n, [&] {
+                if (selected) p.OnShotOption(*shot);
+            });
         }
-        if (n.from("bullet_x_check") || n.from("bullet_y_check")) {
-            p.OnDirectionChanged();
-            return true;
-        }
+        if (n.from("bullet_x_check") || n.from("bullet_y_check")) return ui::take(n, [&] { p.OnDirectionChanged(); });
         return false;
     }
     if (n.is(ui::notify::kKillFocus)) {
         for (const char* name : {"bullet_x_eidt", "bullet_y_eidt", "bullet_delay_eidt"}) {
-            if (n.from(name)) {
-                p.OnEditKillFocus(name);
-                return true;
-            }
+            if (n.from(name)) return ui::take(n, [&] { p.OnEditKillFocus(name); });
         }
     }
     return false;

@@ -34,6 +34,9 @@ public:
 
     // Handles a notification of these panels; false when it is none of theirs.
     bool route(const ui::Notification& n);
+    // A command of the macro action menu; false when it is not one of the macro editor's.
+    // `probe`: only whether it is.
+    bool menuCommand(const std::string& command, bool probe);
     // A key button of the page was clicked: the key panel shows that key.
     void showKey(int position);
 

@@ -75,12 +75,10 @@ bool KeyboardPage::OnNotify(const ui::Notification& n) {
     }
     if (n.is(notify::kClick)) {
         if (auto light = ui::indexAfterPrefix(n.senderName, "light_")) {
-            keyboard_.SetCustomKeyColour(*light);
-            return true;
+            return ui::take(n, [&] { keyboard_.SetCustomKeyColour(*light); });
         }
         if (auto key = ui::indexAfterPrefix(n.senderName, "key_"); key && keyPanels_) {
-            keyPanels_->showKey(*key);
-            return true;
+            return ui::take(n, [&] { keyPanels_->showKey(*key); });
         }
     }
     return keyPanels_ && keyPanels_->route(n);

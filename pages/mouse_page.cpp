@@ -23,6 +23,8 @@ namespace notify = ui::notify;
 
 constexpr int kStageCount = devices::mouse::kStageCount;
 constexpr int kRateCount = devices::mouse::kReportRateCount;
+// Pages a skin may split the mouse settings into.
+constexpr int kSettingsPageCount = 8;
 constexpr std::string_view kThumbActive = "file='Control/SliderBar1_Thumb.png'";
 constexpr std::string_view kThumbOther = "file='Control/SliderBar2_Thumb.png'";
 
@@ -50,6 +52,8 @@ constexpr PageBinding<MousePage> kMouseBindings[] = {
     {notify::kSelectChanged, "pointer_precision_check", 0, K::Option,
      &MousePage::OnPointerPrecision},
     {notify::kSelectChanged, "scrolls_page_check", 0, K::Option, &MousePage::OnScrollsPage},
+    {notify::kSelectChanged, "mouse_device_seting_option_", kSettingsPageCount, K::Option,
+     &MousePage::OnSettingsOption, true},
 };
 
 std::string indexed(std::string_view prefix, int index) {
@@ -121,6 +125,15 @@ void MousePage::CreateKeyPanels() {
         [this](const std::vector<ui::MenuItem>& items) { return host_.popupMenu(items); });
 }
 
+void MousePage::OnSettingsOption(int index) {
+    // Skins that split the settings into pages switch them with these options; a layout that
+    // shows every setting at once has no pages and nothing to switch.
+    ui::Control* layout = settingsLayout_.get();
+    if (layout != nullptr && layout->pageCount() > 0 && ui::selected(page(), indexed("mouse_device_seting_option_", index))) {
+        layout->selectPage(index);
+    }
+}
+
 void MousePage::BindPage() {
     DevicePage::BindPage();
     ui::Control* root = page();
@@ -138,8 +151,7 @@ bool MousePage::OnNotify(const ui::Notification& n) {
     }
     if (n.is(notify::kClick)) {
         if (auto key = ui::indexAfterPrefix(n.senderName, "key_")) {
-            keyPanels_->showKey(*key);
-            return true;
+            return ui::take(n, [&] { keyPanels_->showKey(*key); });
         }
     }
     return keyPanels_->route(n);

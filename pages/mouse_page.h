@@ -76,6 +76,8 @@ class MousePage : public DevicePage, public devices::MouseView {
     void OnDoubleClick(int);
     void OnPointerPrecision(int);
     void OnScrollsPage(int);
+    // "mouse_device_seting_option_" N: page N of the settings layout.
+    void OnSettingsOption(int index);
     // "movevaluechanged" of "brenta_DPI_slider_" N and "killfocus" of "brenta_DPI_edit_" N.
     void OnBrentaSliderMoved(int stage);
     void OnBrentaEditKillFocus(int stage);

@@ -45,15 +45,13 @@ bool routeBindings(std::span<const PageBinding<Page>> bindings, Page& page,
         }
         if (b.count == 0) {
             if (ui::namesEqual(n.senderName, b.name)) {
-                (page.*b.handler)(-1);
-                return true;
+                return ui::take(n, [&] { (page.*b.handler)(-1); });
             }
             continue;
         }
         if (std::optional<int> i = ui::indexAfterPrefix(n.senderName, b.name);
             i && *i >= 0 && *i < b.count) {
-            (page.*b.handler)(*i);
-            return true;
+            return ui::take(n, [&] { (page.*b.handler)(*i); });
         }
     }
     return false;

@@ -37,6 +37,8 @@ inline constexpr std::string_view kColorChanged = "colorchanged";
 inline constexpr std::string_view kWindowInit = "windowinit";
 // A control's timer expired; wParam = the timer id.
 inline constexpr std::string_view kTimer = "timer";
+// A window's size changed (sent by its root control).
+inline constexpr std::string_view kWindowSize = "windowsize";
 // A drag selection over a panel ended; wParam = the number of selected buttons.
 inline constexpr std::string_view kClickSelectEnd = "click_select_end";
 }  // namespace notify
@@ -47,6 +49,9 @@ struct Notification {
     std::string senderName;
     std::int64_t wParam = 0;
     std::int64_t lParam = 0;
+    // Asks only whether some handler takes the notification: routing stops where it found the
+    // handler and runs nothing (the routing walk of the tests).
+    bool probe = false;
 
     bool is(std::string_view t) const { return type == t; }
     // Whether the sender's name equals `name` without regard to case.
@@ -54,5 +59,15 @@ struct Notification {
 };
 
 using NotificationHandler = std::function<void(const Notification&)>;
+
+// Where a router has found the handler of `n`: runs it unless `n` is a probe. Always true, so
+// a branch reads `return ui::take(n, [&] { ... });`.
+template <typename Handler>
+bool take(const Notification& n, Handler&& handler) {
+    if (!n.probe) {
+        handler();
+    }
+    return true;
+}
 
 }  // namespace korvane::ui

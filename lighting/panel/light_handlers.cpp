@@ -1,5 +1,7 @@
 #include "lighting/panel/light_handlers.h"
 
+#include <utility>
+
 #include <climits>
 #include <string>
 
@@ -71,73 +73,47 @@ ScreenSize LightPanelHandlers::screen() const {
 }
 
 bool LightPanelHandlers::Route(const ui::Notification& n, LightingTarget* current) {
-    if (n.is(ui::notify::kItemSelect)) {
-        if (n.from(name::kModeCombo)) {
-            OnModeSelect(current);
-        } else if (n.from(name::kCustomCombo)) {
-            OnCustomModeSelect(current);
-        } else if (n.from(name::kZZCCCombo)) {
-            OnZZCCModeSelect(current);
-        } else {
-            return false;
+    using Handler = void (LightPanelHandlers::*)(LightingTarget*);
+    struct Row {
+        std::string_view type;
+        std::string_view name;
+        Handler handler;
+    };
+    static constexpr Row kRows[] = {
+        {ui::notify::kItemSelect, name::kModeCombo, &LightPanelHandlers::OnModeSelect},
+        {ui::notify::kItemSelect, name::kCustomCombo, &LightPanelHandlers::OnCustomModeSelect},
+        {ui::notify::kItemSelect, name::kZZCCCombo, &LightPanelHandlers::OnZZCCModeSelect},
+        {ui::notify::kValueChanged, name::kLightSlider, &LightPanelHandlers::OnLightChange},
+        {ui::notify::kValueChanged, name::kSpeedSlider, &LightPanelHandlers::OnSpeedChange},
+        {ui::notify::kColorChanged, name::kPalette, &LightPanelHandlers::OnPaletteColour},
+        {ui::notify::kSelectChanged, name::kMultiColour, &LightPanelHandlers::OnMultiColour},
+        {ui::notify::kClick, name::kSameMode, &LightPanelHandlers::OnSameMode},
+    };
+    for (const Row& row : kRows) {
+        if (n.is(row.type) && n.from(row.name)) {
+            return ui::take(n, [&] { (this->*row.handler)(current); });
         }
-        return true;
-    }
-    if (n.is(ui::notify::kValueChanged)) {
-        if (n.from(name::kLightSlider)) {
-            OnLightChange(current);
-        } else if (n.from(name::kSpeedSlider)) {
-            OnSpeedChange(current);
-        } else {
-            return false;
-        }
-        return true;
     }
     if (n.is(ui::notify::kKillFocus)) {
-        if (n.from(name::kEditRed)) {
-            OnColourEdit(current, Component::Red);
-        } else if (n.from(name::kEditGreen)) {
-            OnColourEdit(current, Component::Green);
-        } else if (n.from(name::kEditBlue)) {
-            OnColourEdit(current, Component::Blue);
-        } else {
-            return false;
+        for (auto [edit, component] : {std::pair{name::kEditRed, Component::Red},
+                                       std::pair{name::kEditGreen, Component::Green},
+                                       std::pair{name::kEditBlue, Component::Blue}}) {
+            if (n.from(edit)) return ui::take(n, [&] { OnColourEdit(current, component); });
         }
-        return true;
+        return false;
     }
-    if (n.is(ui::notify::kColorChanged)) {
-        if (!n.from(name::kPalette)) {
-            return false;
-        }
-        OnPaletteColour(current);
-        return true;
-    }
-    if (n.is(ui::notify::kSelectChanged)) {
-        if (n.from(name::kMultiColour)) {
-            OnMultiColour(current);
-        } else if (n.from(name::kFxLeft) || n.from(name::kFxRight)) {
-            // The option a pair unselects reports too; only the selected one sets Fx.
-            if (n.sender != nullptr && n.sender->selected()) {
-                OnFx(current, n.from(name::kFxLeft));
-            }
-        } else {
-            return false;
-        }
-        return true;
+    if (n.is(ui::notify::kSelectChanged) && (n.from(name::kFxLeft) || n.from(name::kFxRight))) {
+        // The option a pair unselects reports too; only the selected one sets Fx.
+        return ui::take(n, [&] {
+            if (n.sender != nullptr && n.sender->selected()) OnFx(current, n.from(name::kFxLeft));
+        });
     }
     if (n.is(ui::notify::kClick)) {
-        if (n.from(name::kSameMode)) {
-            OnSameMode(current);
-        } else if (n.from(name::kCustomBright)) {
-            OnCustomLight(current, true);
-        } else if (n.from(name::kCustomOff)) {
-            OnCustomLight(current, false);
-        } else if (auto index = ui::indexAfterPrefix(n.senderName, name::kColourOptionPrefix)) {
-            OnPresetColour(current, *index);
-        } else {
-            return false;
+        if (n.from(name::kCustomBright)) return ui::take(n, [&] { OnCustomLight(current, true); });
+        if (n.from(name::kCustomOff)) return ui::take(n, [&] { OnCustomLight(current, false); });
+        if (auto index = ui::indexAfterPrefix(n.senderName, name::kColourOptionPrefix)) {
+            return ui::take(n, [&] { OnPresetColour(current, *index); });
         }
-        return true;
     }
     return false;
 }
