@@ -61,6 +61,17 @@ std::filesystem::path userFolder() {
     return folder;
 }
 
+std::filesystem::path configFolder() {
+    std::filesystem::path base = fromEnvironment("XDG_CONFIG_HOME");
+    if (base.empty()) {
+        std::filesystem::path home = fromEnvironment("HOME");
+        base = home.empty() ? std::filesystem::temp_directory_path() : home / ".config";
+    }
+    return base / "korvane";
+}
+
+std::filesystem::path languageSettingFile() { return configFolder() / "language.json"; }
+
 std::filesystem::path runtimeFolder() {
     if (auto dir = fromEnvironment("XDG_RUNTIME_DIR"); !dir.empty()) {
         return dir;

@@ -18,6 +18,13 @@ std::filesystem::path programFolder();
 // $XDG_DATA_HOME (default ~/.local/share) + the window title; created when missing.
 std::filesystem::path userFolder();
 
+// $XDG_CONFIG_HOME (default ~/.config) + "korvane": the program's own settings (the language);
+// not created here.
+std::filesystem::path configFolder();
+
+// configFolder() / "language.json": the user's language choice.
+std::filesystem::path languageSettingFile();
+
 // $XDG_RUNTIME_DIR, or the temporary folder when it is not set.
 std::filesystem::path runtimeFolder();
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_paths.h"
+#include "settings/language_settings.h"
 #include "app/control_service.h"
 #include "app/dbus_session_bus.h"
 #include "app/main_window.h"
@@ -138,10 +139,23 @@ void loadFonts(const std::filesystem::path& programFolder) {
     }
 }
 
-std::string chooseLanguage(const std::string& asked) {
-    if (!asked.empty()) return asked;
-    QString locale = QLocale::system().name();
-    return locale.startsWith("zh") ? "cn" : "en";
+// The language to start with: the one asked for on the command line, else the user's choice,
+// else the desktop's locale.
+int startLanguage(const std::vector<settings::LanguageEntry>& languages, const std::string& asked) {
+    for (size_t i = 0; i < languages.size() && !asked.empty(); ++i) {
+        if (languages[i].name == asked) return static_cast<int>(i);
+    }
+    return settings::ReadLanguageSetting(languages, settings::LanguageSettingFile(app::languageSettingFile()),
+                                         settings::MessagesLocale());
+}
+
+// The application font for a language's face; faces the machine lacks fall back to fonts that
+// have Chinese glyphs.
+void applyFontFace(const std::string& face) {
+    QFont font = QApplication::font();
+    font.setFamilies({QString::fromStdString(face), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")});
+    QApplication::setFont(font);
 }
 
 }  // namespace
@@ -169,9 +183,14 @@ int main(int argc, char** argv) {
     const auto programFolder = app::programFolder();
     loadFonts(programFolder);
     const auto skinFolder = programFolder / "skin";
+    const auto languages = settings::ReadLanguageList(programFolder / "DefaultData");
+    const int firstLanguage = startLanguage(languages, options->language);
     ui::Language language;
     std::string languageError;
-    if (!language.load(ui::Language::fileFor(skinFolder, chooseLanguage(options->language)), &languageError)) {
+    const std::string firstFile = settings::LanguageAt(languages, firstLanguage).file;
+    if (!language.load(firstFile.empty() ? ui::Language::fileFor(skinFolder, options->language.empty() ? "en" : options->language)
+                                         : skinFolder / firstFile,
+                       &languageError)) {
         log::debugf("language: %s", languageError.c_str());
     }
     qt::SkinLoader skin(QString::fromStdString(skinFolder.string()));
@@ -247,7 +266,19 @@ int main(int argc, char** argv) {
         app::CMainWnd mainWindow(
             app::CMainWnd::Context{*backend, ui::UiServices{dispatcher, messages, files, language}, shell, bus,
                                    devices::DevicePaths{programFolder, app::userFolder()}, nullptr,
-                                   openAudioChip},
+                                   openAudioChip, firstLanguage,
+                                   [&language, window](const std::filesystem::path& file,
+                                                       const std::optional<std::string>& face) {
+                                       std::string error;
+                                       if (!language.load(file, &error)) {
+                                           log::debugf("language: %s", error.c_str());
+                                       }
+                                       if (face) applyFontFace(*face);
+                                       // Every open window shows the new texts at once.
+                                       for (QWidget* top : QApplication::topLevelWidgets()) {
+                                           qt::applyLanguageKeys(top, language);
+                                       }
+                                   }},
             qt::QtControl::of(window));
         ui::Control* root = qt::QtControl::of(window);
         root->setNotificationHandler([&mainWindow](const ui::Notification& n) { mainWindow.onNotify(n); });

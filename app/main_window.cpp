@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/app_paths.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -178,6 +180,8 @@ void CMainWnd::windowInit() {
     });
 
     createPagesInAdvance();
+    languages_ = settings::ReadLanguageList(context_.paths.programFolder / "DefaultData");
+    applyLanguage(context_.firstLanguage);
 
     screen_ = context_.shell.primaryScreen();
     context_.shell.hide();  // shown after the device watch's first scan
@@ -636,9 +640,20 @@ bool CMainWnd::routeMessage(int message, int64_t wParam, int64_t lParam, bool pr
 }
 
 void CMainWnd::applyLanguage(int index) {
-    // Switching the language at run time comes with the settings window; the pages are shown
-    // again so that every text is the current one.
-    log::debugf("language %d", index);
+    if (index == languageIndex_) {
+        return;
+    }
+    const std::optional<std::string> face = settings::FontFaceForSwitch(languageIndex_, index);
+    languageIndex_ = index;
+    const settings::LanguageEntry entry = settings::LanguageAt(languages_, index);
+    if (context_.switchLanguage && !entry.file.empty()) {
+        context_.switchLanguage(context_.paths.programFolder / "skin" / entry.file, face);
+    }
+    settings::LanguageSettingFile(languageSettingFile()).Save(entry.id);
+    // Texts the pages set themselves (lists, key labels, light modes) are set again.
+    for (auto& tab : tabs_) {
+        if (tab->light) tab->light->ApplyLanguage();
+    }
     for (auto list : {session::Session::kMice, session::Session::kKeyboards}) {
         for (auto* d : session_->devices(list)) {
             if (pages::DevicePage* page = pageOf(d)) page->RefreshPage();

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "platform/ipc/device_report.h"
 #include "profile/panels/device_profile_panel.h"
 #include "session/executor.h"
+#include "settings/language_settings.h"
 #include "session/session.h"
 #include "ui/control.h"
 #include "ui/ui_services.h"
@@ -82,6 +84,11 @@ public:
         session::DeviceFactory makeDevice;
         // The headset's audio chip by the sound card's USB ids (empty: none).
         std::function<std::shared_ptr<audiochip::AudioChipLibrary>(uint16_t, uint16_t)> openAudioChip;
+        // The language index applied at "windowinit".
+        int firstLanguage = 0;
+        // Loads a language file into the services' language, sets the font face when given, and
+        // shows the new texts in every open window.
+        std::function<void(const std::filesystem::path&, const std::optional<std::string>&)> switchLanguage;
     };
 
     // `root` is the window's control tree (the skin's main window).
@@ -153,6 +160,9 @@ public:
     int deviceCount() const;
     bool lightOwner() const { return lightOwner_.lightOwner(); }
     int displayScale() const { return displayScale_; }
+    // The applied language's index in languages() (-1 before the first).
+    int languageIndex() const { return languageIndex_; }
+    const std::vector<settings::LanguageEntry>& languages() const { return languages_; }
     // The profile list panel of a device's page (nullptr for none).
     profile::CDeviceProfileUI* profilePanelOf(const devices::CKorvaneUSBDevice* device) const;
     // The device takes the selected profile of its list: load, show, write settings, keys and
@@ -242,6 +252,7 @@ private:
     void selectNext() { selectNeighbour(1); }
     // Message 3089: the language index.
     void applyLanguage(int index);
+
     void openSettingsWindow();
     // "setbtn": the settings window beside the main window.
     void openSettingsBesideWindow();
@@ -281,6 +292,9 @@ private:
     bool paletteOpen_ = false;
     // Set when the screens changed; the next "windowsize" of "root" applies the display scale.
     bool displayChanged_ = false;
+    // The applied language (-1 before the first) and the list it indexes.
+    int languageIndex_ = -1;
+    std::vector<settings::LanguageEntry> languages_;
     // The light buttons of the last drag selection.
     std::vector<int> selectedLights_;
     int displayScale_ = 96;
