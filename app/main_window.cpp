@@ -1,8 +1,11 @@
 #include "app/main_window.h"
 
 #include "app/app_paths.h"
+#include "app/desktop_settings.h"
+#include "app/detached_process.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 
 #include "device/command_channel.h"
@@ -72,6 +75,31 @@ constexpr const char* kButtons[] = {"closebtn", "maxbtn",       "restorebtn",   
 constexpr const char* kFeatureTabs[] = {"deng_Op_tab",  "key_Op_tab",        "macro_Op_tab",
                                         "system_Op_tab", "cursor_Op_tab",    "6533_voice_Op_tab",
                                         "magic_Op_tab", "Virtual7.1_Op_tab"};
+
+// Where the program's releases are published: what the program's update opens.
+constexpr std::string_view kReleasePage = "https://korvane.org/releases";
+
+// A secondary window run modally through the shell: `end` closes it. Fixed-size dialogs have
+// no caption buttons to minimise or maximise.
+struct ModalWindow : ui::SecondaryWindow {
+    std::function<void(int)> close;
+    void end(int result) override {
+        if (close) close(result);
+    }
+    void minimise() override {}
+    void maximise() override {}
+    void restore() override {}
+};
+
+// The desktop's browser on `url`; nothing where xdg-open is missing.
+void openWebPage(const std::string& url) {
+    const char* path = std::getenv("PATH");
+    const std::optional<std::string> opener = findInPath("xdg-open", path != nullptr ? path : "/usr/bin:/bin");
+    std::string error;
+    if (!opener || !startDetached(LaunchCommand{*opener, {url}, {}}, &error)) {
+        log::debugf("cannot open %s: %s", url.c_str(), opener ? error.c_str() : "no xdg-open");
+    }
+}
 
 int familyListOf(DeviceFamily family) {
     switch (family) {
@@ -313,8 +341,8 @@ bool CMainWnd::deviceCreated(devices::CKorvaneUSBDevice& device, int templateInd
     page->setPowerPanel(tab->power.get());
     page->BindPage();
 
-    ui::setText(tabControl, "tab_header_device",
-                context_.services.language.text("device_name_" + tabTemplate.familyName));
+    ui::setTextKey(tabControl, "tab_header_device", "device_name_" + tabTemplate.familyName,
+                   context_.services.language);
     ui::setBackgroundImage(tabControl, "device_tab_icon",
                            "file='icons/device_" + tabTemplate.familyName + ".svg'");
     tab->option = std::make_unique<pages::CDeviceOptionUI>(tabControl, context_.services.dispatcher, *this);
@@ -650,6 +678,7 @@ void CMainWnd::applyLanguage(int index) {
         context_.switchLanguage(context_.paths.programFolder / "skin" / entry.file, face);
     }
     settings::LanguageSettingFile(languageSettingFile()).Save(entry.id);
+    if (settingsWindow_ != nullptr) settingsWindow_->OnLanguageChanged();
     // Texts the pages set themselves (lists, key labels, light modes) are set again.
     for (auto& tab : tabs_) {
         if (tab->light) tab->light->ApplyLanguage();
@@ -661,10 +690,48 @@ void CMainWnd::applyLanguage(int index) {
     }
 }
 
-void CMainWnd::openSettingsWindow() {
-    log::debug("setwnd: the settings window is not part of this version");
+std::vector<device::UpdateIdentity> CMainWnd::updateRows() const {
+    std::vector<device::UpdateIdentity> rows(device::updateIdentities().begin(), device::updateIdentities().end());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const devices::CKorvaneUSBDevice* d = k < tabs_.size() ? tabs_[k]->device : nullptr;
+        rows[k].version = d != nullptr && d->channelOpen() ? d->deviceInformation().firmwareVersion() : 0;
+    }
+    if (!rows.empty()) rows.back().version = context_.programVersion;
+    std::erase_if(rows, [](const device::UpdateIdentity& r) { return r.version == 0; });
+    return rows;
 }
 
+void CMainWnd::openSettingsWindow() {
+    if (settingsWindow_ != nullptr || settingsOpening_) {  // one at a time
+        return;
+    }
+    settingsOpening_ = true;
+    ModalWindow window;
+    std::unique_ptr<settings::CSetWnd> dialog;
+    settings::CSetWnd::Services services{
+        context_.services,
+        [this](ui::Control* list) { return context_.shell.buildInto(settings::kUpdateItemSkin, list); },
+        context_.updateQuery,
+        [this](int message, std::int64_t wParam) { onMessage(message, wParam, 0); },
+        [](const std::string& url) { openWebPage(url); },
+        std::string(kReleasePage),
+        context_.paths.userFolder};
+    context_.shell.runModalWindow(settings::kSetWndSkin, [&](ui::Control* root, std::function<void(int)> end) {
+        if (root == nullptr) return;
+        window.close = std::move(end);
+        dialog = std::make_unique<settings::CSetWnd>(root, window, services, updateRows(), languages_,
+                                                     languageIndex_, displayScale_);
+        settingsWindow_ = dialog.get();
+        root->setNotificationHandler([d = dialog.get()](const ui::Notification& n) { d->OnNotify(n); });
+        dialog->Init();
+    });
+    settingsWindow_ = nullptr;
+    dialog.reset();
+    settingsOpening_ = false;
+}
+
+// The shell places every secondary window over the main window's middle, which keeps it beside
+// the caption's button on the same screen.
 void CMainWnd::openSettingsBesideWindow() { openSettingsWindow(); }
 
 void CMainWnd::openSkinWindow() {
@@ -855,8 +922,7 @@ void CMainWnd::setUpProfiles(Tab& tab) {
     tab.profiles->SetPaths(device.deviceDataFolder(), device.defaultDataFile());
     tab.profiles->Initialise();
     device.setProfileFileName(tab.profiles->SelectedUUID());
-    ui::setText(holder, "device_select_name",
-                context_.services.language.text("device_name_" + device.familyName()));
+    ui::setTextKey(holder, "device_select_name", "device_name_" + device.familyName(), context_.services.language);
 }
 
 CMainWnd::Tab* CMainWnd::currentTab() {
@@ -1007,13 +1073,7 @@ void CMainWnd::openStagePalette(int stage) {
     paletteOpen_ = true;
     // The dialog ends its run through the shell's `end`; the skin has no caption buttons to
     // minimise or maximise a fixed-size dialog.
-    struct Window : ui::SecondaryWindow {
-        std::function<void(int)> close;
-        void end(int result) override { if (close) close(result); }
-        void minimise() override {}
-        void maximise() override {}
-        void restore() override {}
-    } window;
+    ModalWindow window;
     std::unique_ptr<lighting::palette::CColorSelectWnd> dialog;
     const int result = context_.shell.runModalWindow(
         lighting::palette::kPaletteSkin, [&](ui::Control* root, std::function<void(int)> end) {

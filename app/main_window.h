@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,6 +38,7 @@
 #include "profile/panels/device_profile_panel.h"
 #include "session/executor.h"
 #include "settings/language_settings.h"
+#include "settings/set_wnd.h"
 #include "session/session.h"
 #include "ui/control.h"
 #include "ui/ui_services.h"
@@ -89,6 +91,10 @@ public:
         // Loads a language file into the services' language, sets the font face when given, and
         // shows the new texts in every open window.
         std::function<void(const std::filesystem::path&, const std::optional<std::string>&)> switchLanguage;
+        // One query of the update service (nullptr: every query fails as unreachable).
+        std::function<settings::UpdateAnswer(const device::UpdateIdentity&, std::stop_token)> updateQuery;
+        // The installed program's version for the update check (0: the program row is left out).
+        std::int32_t programVersion = 0;
     };
 
     // `root` is the window's control tree (the skin's main window).
@@ -254,6 +260,9 @@ private:
     void applyLanguage(int index);
 
     void openSettingsWindow();
+    // The update rows with the versions of the devices present and of the program; rows
+    // without a version are left out.
+    std::vector<device::UpdateIdentity> updateRows() const;
     // "setbtn": the settings window beside the main window.
     void openSettingsBesideWindow();
     void openSkinWindow();
@@ -290,6 +299,9 @@ private:
     bool initialised_ = false;
     bool shutDown_ = false;
     bool paletteOpen_ = false;
+    // The settings window while it runs (3089 reaches it), and the guard while it opens.
+    settings::CSetWnd* settingsWindow_ = nullptr;
+    bool settingsOpening_ = false;
     // Set when the screens changed; the next "windowsize" of "root" applies the display scale.
     bool displayChanged_ = false;
     // The applied language (-1 before the first) and the list it indexes.

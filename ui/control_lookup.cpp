@@ -1,5 +1,7 @@
 #include "ui/control_lookup.h"
 
+#include "ui/language.h"
+
 namespace korvane::ui {
 
 Control* find(Control* root, std::string_view name) {
@@ -10,6 +12,15 @@ bool setText(Control* root, std::string_view name, std::string_view text) {
     Control* c = find(root, name);
     if (c != nullptr) {
         c->setText(text);
+    }
+    return c != nullptr;
+}
+
+bool setTextKey(Control* root, std::string_view name, std::string_view key, const Language& language) {
+    Control* c = find(root, name);
+    if (c != nullptr) {
+        c->setAttribute("textkey", key);
+        c->setText(language.text(key));
     }
     return c != nullptr;
 }

@@ -13,10 +13,15 @@
 //   if (ui::selected(page, "deng_7color_check")) ...
 namespace korvane::ui {
 
+class Language;
+
 Control* find(Control* root, std::string_view name);
 
 bool setText(Control* root, std::string_view name, std::string_view text);
 std::string text(Control* root, std::string_view name, std::string_view fallback = {});
+// Shows the text of a language key and keeps the key with the control, so that a language
+// switch shows the new language's text as it does for the skin's own keys.
+bool setTextKey(Control* root, std::string_view name, std::string_view key, const Language& language);
 
 bool setVisible(Control* root, std::string_view name, bool visible);
 bool visible(Control* root, std::string_view name, bool fallback = false);

@@ -8,6 +8,7 @@
 #include "lighting/panel/light_panel_controls.h"
 #include "platform/files/json_fields.h"
 #include "platform/log/logger.h"
+#include "ui/display_scale.h"
 #include "ui/argb_text.h"
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
@@ -21,7 +22,6 @@ constexpr std::string_view kBorderAttribute = "bordersize";
 // The same palette control as the lighting panel's.
 constexpr std::string_view kPaletteColourAttribute = panel::kPaletteColourAttribute;
 
-constexpr std::array<int, 7> kScales = {48, 72, 96, 120, 144, 168, 192};
 
 std::string indexedName(std::string_view prefix, int index) {
     return std::string(prefix) + std::to_string(index);
@@ -48,16 +48,7 @@ ui::Control* CColorSelectWnd::indexed(std::string_view prefix, int index) const 
     return index < 0 ? nullptr : find(indexedName(prefix, index));
 }
 
-void CColorSelectWnd::SetScale(int dpi) {
-    for (int s : kScales) {
-        if (s == dpi) {
-            scale_ = dpi;
-            return;
-        }
-    }
-    log::debug("SET_WND DPI SET ERROR");
-    scale_ = 96;
-}
+void CColorSelectWnd::SetScale(int dpi) { scale_ = ui::ValidatedScale(dpi); }
 
 // ---- operations ----
 
