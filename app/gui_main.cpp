@@ -16,6 +16,10 @@
 
 #include "app/app_paths.h"
 #include "settings/language_settings.h"
+#include "update/app_key.h"
+#include "update/installed_version.h"
+#include "update/update_client.h"
+#include "update/update_url.h"
 #include "app/control_service.h"
 #include "app/dbus_session_bus.h"
 #include "app/main_window.h"
@@ -52,12 +56,13 @@ using namespace korvane;
 
 constexpr const char* kUsage =
     "usage: korvane [--simulate=LIST] [--hid-trace FILE] [--sim-dump FILE] [--script FILE]\n"
-    "               [--language=en|cn] [--verbose]\n"
+    "               [--language=en|cn] [--update-url URL] [--verbose]\n"
     "  --simulate=LIST  run on simulated devices (comma-separated: mouse, mouse-receiver,\n"
     "                   keyboard, keyboard-receiver, pad, headset; empty: none plugged yet)\n"
     "  --hid-trace FILE write every HID report to FILE\n"
     "  --sim-dump FILE  write the simulated devices' memory to FILE at exit\n"
-    "  --script FILE    run a scenario against the window and exit with its result\n";
+    "  --script FILE    run a scenario against the window and exit with its result\n"
+    "  --update-url URL the update service's base URL (else $KORVANE_UPDATE_URL, else the default)\n";
 
 struct Options {
     std::optional<std::vector<std::string>> simulate;
@@ -65,6 +70,7 @@ struct Options {
     std::string simDump;
     std::string script;
     std::string language;
+    std::string updateUrl;
     bool verbose = false;
 };
 
@@ -105,7 +111,8 @@ std::optional<Options> parse(const QStringList& arguments) {
         if (valueOf(i, a, "--simulate", value)) {
             o.simulate = splitList(value);
         } else if (valueOf(i, a, "--hid-trace", o.trace) || valueOf(i, a, "--sim-dump", o.simDump) ||
-                   valueOf(i, a, "--script", o.script) || valueOf(i, a, "--language", o.language)) {
+                   valueOf(i, a, "--script", o.script) || valueOf(i, a, "--language", o.language) ||
+                   valueOf(i, a, "--update-url", o.updateUrl)) {
         } else if (a == "--verbose" || a == "-v") {
             o.verbose = true;
         } else if (a == "--help" || a == "-h") {
@@ -149,6 +156,20 @@ int startLanguage(const std::vector<settings::LanguageEntry>& languages, const s
                                          settings::MessagesLocale());
 }
 
+// One query of the update service for the settings window.
+settings::UpdateAnswer askUpdateService(const std::optional<std::string>& baseUrl, const device::UpdateIdentity& row,
+                                        std::stop_token stop) {
+    if (!baseUrl) {
+        return settings::UpdateAnswer{0, 0, update::kNoLinkServer, {}, {}, {}, {}};
+    }
+    update::UpdateClientSettings client;
+    client.baseUrl = *baseUrl;
+    client.stop = std::move(stop);
+    const update::UpdateInfo info = update::QueryUpdate(update::MakeAppKey(row), row.version, row.category != 0, client);
+    return settings::UpdateAnswer{info.state, info.device_id, info.name, info.installedText,
+                                  info.versionName, info.offeredText, info.path};
+}
+
 // The application font for a language's face; faces the machine lacks fall back to fonts that
 // have Chinese glyphs.
 void applyFontFace(const std::string& face) {
@@ -183,6 +204,8 @@ int main(int argc, char** argv) {
     const auto programFolder = app::programFolder();
     loadFonts(programFolder);
     const auto skinFolder = programFolder / "skin";
+    // An unusable address is said once here; the settings window then finds no service.
+    const std::optional<std::string> updateUrl = update::updateBaseUrl(options->updateUrl);
     const auto languages = settings::ReadLanguageList(programFolder / "DefaultData");
     const int firstLanguage = startLanguage(languages, options->language);
     ui::Language language;
@@ -278,7 +301,11 @@ int main(int argc, char** argv) {
                                        for (QWidget* top : QApplication::topLevelWidgets()) {
                                            qt::applyLanguageKeys(top, language);
                                        }
-                                   }},
+                                   },
+                                   [updateUrl](const device::UpdateIdentity& row, std::stop_token stop) {
+                                       return askUpdateService(updateUrl, row, std::move(stop));
+                                   },
+                                   update::InstalledProgramVersion()},
             qt::QtControl::of(window));
         ui::Control* root = qt::QtControl::of(window);
         root->setNotificationHandler([&mainWindow](const ui::Notification& n) { mainWindow.onNotify(n); });

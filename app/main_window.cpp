@@ -696,7 +696,10 @@ std::vector<device::UpdateIdentity> CMainWnd::updateRows() const {
         const devices::CKorvaneUSBDevice* d = k < tabs_.size() ? tabs_[k]->device : nullptr;
         rows[k].version = d != nullptr && d->channelOpen() ? d->deviceInformation().firmwareVersion() : 0;
     }
-    if (!rows.empty()) rows.back().version = context_.programVersion;
+    if (!rows.empty()) {
+        rows.back().version = context_.programVersion;
+        rows.back().versionText = "V" KORVANE_VERSION;
+    }
     std::erase_if(rows, [](const device::UpdateIdentity& r) { return r.version == 0; });
     return rows;
 }

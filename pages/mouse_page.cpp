@@ -188,9 +188,12 @@ void MousePage::showKeyLabels() {
             captions_.push_back(button != nullptr ? button->text() : std::string());
         }
     }
+    const ui::Language& language = host_.services().language;
     for (std::size_t j = 0; j < keys.size() && j < captions_.size(); ++j) {
-        showKeyLabel(keyButton(static_cast<int>(j)), host_.services().language, keys[j],
-                     mouse_.macroNames(), captions_[j]);
+        ui::Control* button = keyButton(static_cast<int>(j));
+        // A caption given as a language key follows the language.
+        const std::string key = button != nullptr ? button->attribute("textkey") : std::string();
+        showKeyLabel(button, language, keys[j], mouse_.macroNames(), key.empty() ? captions_[j] : language.text(key));
     }
 }
 

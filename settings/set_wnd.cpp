@@ -259,9 +259,13 @@ void CSetWnd::setStatus(int status) {
     ui::setBackgroundImage(root, "update_status_image",
                            status == check_status::kNoInformation ? "file='icons/warning.svg'" : "file='icons/status_ok.svg'");
     if (status < 0 || status > check_status::kCurrent) return;
-    std::string text = services_.ui.language.text(kStatusTexts[status].textKey);
-    if (status == check_status::kCurrent) text += lastCheck_;
-    ui::setText(root, "Update_Status_text", text);
+    if (status == check_status::kCurrent) {
+        // Not a key alone: the date follows, so the window sets it again on a language switch.
+        ui::setAttribute(root, "Update_Status_text", "textkey", "");
+        ui::setText(root, "Update_Status_text", services_.ui.language.text(kStatusTexts[status].textKey) + lastCheck_);
+    } else {
+        ui::setTextKey(root, "Update_Status_text", kStatusTexts[status].textKey, services_.ui.language);
+    }
     if (status == check_status::kCurrent && services_.sendToMain) services_.sendToMain(3094, 0);
 }
 
@@ -271,7 +275,7 @@ void CSetWnd::setItemState(Item& item, int state) {
     if (state < 0 || state > item_state::kFailed) return;
     const StateLook& look = kLooks[state];
     ui::Control* r = item.root.get();
-    ui::setText(r, "update_status_text", services_.ui.language.text(look.textKey));
+    ui::setTextKey(r, "update_status_text", look.textKey, services_.ui.language);
     ui::setVisible(r, "update_status_ing", look.progress);
     ui::setVisible(r, "update_progress_value", look.progress);
     ui::setVisible(r, "update_status_ok", look.done);
@@ -315,6 +319,7 @@ void CSetWnd::handOver(const Item& item) {
         if (services_.openUrl) services_.openUrl(url);
         return;
     }
+    log::debugf("update: the firmware of %s comes from %s", item.answer.name.c_str(), item.answer.path.c_str());
     std::string text = services_.ui.language.text("firmware_update_where_text");
     text += "\n" + item.answer.name + " " + item.answer.offeredText + ": " +
             (item.answer.path.empty() ? services_.releasePage : item.answer.path);

@@ -49,6 +49,11 @@ struct Answer {
     bool oversized = false;
 };
 
+// Non-zero aborts the transfer; libcurl calls it about once a second while it waits.
+int stopRequested(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(context)->stop_requested() ? 1 : 0;
+}
+
 size_t collectAnswer(char* data, size_t size, size_t count, void* context) {
     auto& answer = *static_cast<Answer*>(context);
     const size_t n = size * count;
@@ -163,6 +168,11 @@ UpdateInfo QueryUpdate(std::string_view appKey, int32_t version, bool hexadecima
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collectAnswer);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+    if (settings.stop.stop_possible()) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stopRequested);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::stop_token*>(&settings.stop));
+    }
 
     const CURLcode result = curl_easy_perform(h);
     long status = 0;
@@ -174,6 +184,10 @@ UpdateInfo QueryUpdate(std::string_view appKey, int32_t version, bool hexadecima
     if (answer.oversized || result == CURLE_FILESIZE_EXCEEDED) {
         log::debugf("update: the answer of %s is longer than %zu bytes, refused", url.c_str(),
                     kMaxAnswerBytes);
+        return {};
+    }
+    if (result == CURLE_ABORTED_BY_CALLBACK) {
+        log::debugf("update: the query of %s was stopped", url.c_str());
         return {};
     }
     if (result != CURLE_OK && requestBytes == 0) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <stop_token>
 #include <string_view>
 
 #include "update/update_info.h"
@@ -30,6 +31,9 @@ struct UpdateClientSettings {
     std::chrono::milliseconds connectTimeout{60'000};
     // The whole query, connecting included.
     std::chrono::milliseconds totalTimeout{90'000};
+    // A stop request ends the query early (as one without an answer): closing the window
+    // that asked need not wait for the time-outs.
+    std::stop_token stop;
 };
 
 // The form the query posts: app_key=<key>&version=<version>, the version in lower-case

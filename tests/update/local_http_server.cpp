@@ -92,7 +92,11 @@ std::vector<std::string> ReceivedRequest::header(std::string_view name) const {
     return values;
 }
 
-LocalHttpServer::LocalHttpServer(ScriptedAnswer answer) : answer_(std::move(answer)) {
+LocalHttpServer::LocalHttpServer(ScriptedAnswer answer) : answer_(std::move(answer)) { start(); }
+
+LocalHttpServer::LocalHttpServer(Chooser choose) : choose_(std::move(choose)) { start(); }
+
+void LocalHttpServer::start() {
     listener_ = bindLoopback(port_);
     wake_ = ::eventfd(0, EFD_CLOEXEC);
     if (listener_ < 0 || wake_ < 0 || ::listen(listener_, 16) != 0) {
@@ -160,16 +164,17 @@ void LocalHttpServer::serve(int connection) {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
     }
-    if (!complete || answer_.closeWithoutAnswer) {
+    const ScriptedAnswer answer = choose_ && complete ? choose_(request) : answer_;
+    if (!complete || answer.closeWithoutAnswer) {
         return;
     }
-    if (answer_.delay.count() > 0) {
+    if (answer.delay.count() > 0) {
         pollfd wake{wake_, POLLIN, 0};
-        if (::poll(&wake, 1, static_cast<int>(answer_.delay.count())) != 0) {
+        if (::poll(&wake, 1, static_cast<int>(answer.delay.count())) != 0) {
             return;  // stopped (or poll failed): no answer
         }
     }
-    sendAnswer(connection);
+    sendAnswer(connection, answer);
 }
 
 bool LocalHttpServer::readRequest(int connection, ReceivedRequest& request) {
@@ -211,7 +216,7 @@ bool LocalHttpServer::readRequest(int connection, ReceivedRequest& request) {
     }
 }
 
-void LocalHttpServer::sendAnswer(int connection) {
+void LocalHttpServer::sendAnswer(int connection, const ScriptedAnswer& answer_) {
     std::string text = "HTTP/1.1 " + std::to_string(answer_.status) +
                        (answer_.status == 200 ? " OK" : " Scripted") +
                        "\r\nContent-Type: application/json\r\nConnection: close\r\n";

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -38,7 +39,11 @@ struct ReceivedRequest {
 
 class LocalHttpServer {
   public:
+    // Picks the answer to a request (server thread).
+    using Chooser = std::function<ScriptedAnswer(const ReceivedRequest&)>;
+
     explicit LocalHttpServer(ScriptedAnswer answer = {});
+    explicit LocalHttpServer(Chooser choose);
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
     // Stops the server thread and waits for it.
@@ -50,14 +55,16 @@ class LocalHttpServer {
     std::vector<ReceivedRequest> requests() const;
 
   private:
+    void start();
     void run();
     void serve(int connection);
     bool readRequest(int connection, ReceivedRequest& request);
-    void sendAnswer(int connection);
+    void sendAnswer(int connection, const ScriptedAnswer& answer);
     // Waits until `fd` is ready for `events` or the server is stopped; false when stopped.
     bool waitFor(int fd, short events);
 
     ScriptedAnswer answer_;
+    Chooser choose_;
     int listener_ = -1;
     int wake_ = -1;
     uint16_t port_ = 0;

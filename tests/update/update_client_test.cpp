@@ -1,5 +1,6 @@
 #include "update/update_client.h"
 
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +132,23 @@ TEST_F(QueryUpdateTest, AnAnswerThatCannotBeReadGivesAnEmptyRecordAndOneLogLine)
         EXPECT_EQ(info, UpdateInfo{});
         EXPECT_THAT(log.updateLines(), ElementsAre(HasSubstr(c.logged)));
     }
+}
+
+TEST_F(QueryUpdateTest, AStopRequestEndsAWaitingQuery) {
+    // The server would answer after a minute, the time-out is longer still: only the stop
+    // request can end the query.
+    LogCapture log;
+    LocalHttpServer server(ScriptedAnswer{200, kFirmwareAnswer, true, 60s});
+    std::stop_source stop;
+    UpdateClientSettings settings = settingsFor(server.url("/api/"));
+    settings.totalTimeout = 120s;
+    settings.stop = stop.get_token();
+    std::jthread asker([&] { std::this_thread::sleep_for(100ms); stop.request_stop(); });
+
+    const UpdateInfo info = QueryUpdate("KEY", 0x0104, true, settings);
+
+    EXPECT_EQ(info, UpdateInfo{});
+    EXPECT_THAT(log.updateLines(), ElementsAre(HasSubstr("was stopped")));
 }
 
 TEST_F(QueryUpdateTest, PostsTheFormWithItsZeroByteAndTheServiceHeaders) {
