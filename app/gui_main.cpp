@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/app_paths.h"
+#include "app/audio_daemon.h"
+#include "app/desktop_settings.h"
 #include "settings/language_settings.h"
 #include "update/app_key.h"
 #include "update/installed_version.h"
@@ -170,6 +172,23 @@ settings::UpdateAnswer askUpdateService(const std::optional<std::string>& baseUr
                                   info.versionName, info.offeredText, info.path};
 }
 
+// The sound-analysis companion's executable: $KORVANE_AUDIO_PROGRAM (set but empty: none), else
+// beside the program, else in the build tree's companion folder, else on the PATH.
+std::optional<std::filesystem::path> musicProgram() {
+    if (const char* asked = std::getenv("KORVANE_AUDIO_PROGRAM")) {
+        if (*asked == '\0') return std::nullopt;
+        return std::filesystem::path(asked);
+    }
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    for (const auto& candidate : {exe / "korvane-audio", exe / ".." / "companion" / "korvane-audio"}) {
+        if (!ec && std::filesystem::is_regular_file(candidate)) return candidate.lexically_normal();
+    }
+    const char* path = std::getenv("PATH");
+    if (auto found = app::findInPath("korvane-audio", path != nullptr ? path : "")) return std::filesystem::path(*found);
+    return std::filesystem::path();
+}
+
 // The application font for a language's face; faces the machine lacks fall back to fonts that
 // have Chinese glyphs.
 void applyFontFace(const std::string& face) {
@@ -286,6 +305,30 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     {
+        // Music lighting's analysis talks over the session bus; without one, or when asked to do
+        // without, the window runs without it.
+        app::CMainWnd* musicWindow = nullptr;
+        std::unique_ptr<app::AudioDaemon> audioDaemon;
+        const std::optional<std::filesystem::path> audioProgram = musicProgram();
+        if (audioProgram && QDBusConnection::sessionBus().isConnected()) {
+            audioDaemon = std::make_unique<app::AudioDaemon>(
+                QDBusConnection::sessionBus(), *audioProgram,
+                app::AudioDaemon::Handlers{
+                    [&musicWindow](std::span<const std::uint32_t> frame) {
+                        if (musicWindow != nullptr) musicWindow->onSpectrumFrame(frame);
+                    },
+                    [&musicWindow](std::span<const std::uint32_t> block) {
+                        if (musicWindow != nullptr) musicWindow->onColourBlock(block);
+                    },
+                    [&messages, window] {
+                        messages.ShowMessage(qt::QtControl::of(window), "", "Record open failed!", false,
+                                             ui::MessageButtons::Confirm);
+                    }});
+            if (!audioDaemon->listen()) audioDaemon.reset();
+        } else {
+            log::debug(audioProgram ? "no session bus: music lighting without analysis"
+                                    : "music analysis switched off");
+        }
         app::CMainWnd mainWindow(
             app::CMainWnd::Context{*backend, ui::UiServices{dispatcher, messages, files, language}, shell, bus,
                                    devices::DevicePaths{programFolder, app::userFolder()}, nullptr,
@@ -305,8 +348,9 @@ int main(int argc, char** argv) {
                                    [updateUrl](const device::UpdateIdentity& row, std::stop_token stop) {
                                        return askUpdateService(updateUrl, row, std::move(stop));
                                    },
-                                   update::InstalledProgramVersion()},
+                                   update::InstalledProgramVersion(), audioDaemon.get()},
             qt::QtControl::of(window));
+        musicWindow = &mainWindow;
         ui::Control* root = qt::QtControl::of(window);
         root->setNotificationHandler([&mainWindow](const ui::Notification& n) { mainWindow.onNotify(n); });
         instance.listen([&mainWindow] { mainWindow.onInstanceMessage(0, 1); });

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "lighting/panel/music_wnd.h"
+
 #include "app/app_paths.h"
 #include "app/desktop_settings.h"
 #include "app/detached_process.h"
@@ -131,6 +133,7 @@ CMainWnd::CMainWnd(Context context, ui::Control* root)
             context_.services.dispatcher.killTimer(*root_.get(), static_cast<int>(n.wParam));
             if (n.wParam == kTimerDisplay) {
                 applyDisplayScale();
+                if (context_.music != nullptr) context_.music->ConnectDaemon();
             } else if (n.wParam == kTimerProfileSelect) {
                 if (Tab* tab = currentTab()) applyProfileSelection(tab->device);
             } else if (n.wParam == kTimerStatus) {
@@ -216,6 +219,15 @@ void CMainWnd::windowInit() {
     updateNoDevicePanel();
 
     startThread(0, [this](std::stop_token stop) { session_->watch(stop); });
+    if (context_.music != nullptr) {
+        context_.music->StartIfNeeded();
+        startThread(1, [this](std::stop_token stop) {
+            context_.music->Watch(stop, [this](std::function<void()> task, std::stop_token s) {
+                return context_.services.dispatcher.send(std::move(task), s);
+            });
+        });
+    }
+    loadAudioFile();
     startThread(8, [this](std::stop_token stop) { lighting::panel::LightSyncThread(stop, lightSync_); });
 
     if (root != nullptr) {
@@ -260,6 +272,8 @@ void CMainWnd::shutdown() {
             slot.thread.detach();
         }
     }
+    // The companion learns that this window goes away (and ends).
+    if (context_.music != nullptr) context_.music->Close();
     session_->shutdown();
     // The tabs own timers on controls of the window; they go first.
     tabs_.clear();
@@ -1035,6 +1049,61 @@ bool CMainWnd::audioInput(int kind, std::span<const std::uint32_t> values) {
     return false;
 }
 
+void CMainWnd::onSpectrumFrame(std::span<const std::uint32_t> frame) {
+    if (const auto block = musicInput_.OnSpectrum(frame)) {
+        audioInput(1, *block);
+    }
+}
+
+void CMainWnd::onColourBlock(std::span<const std::uint32_t> block) {
+    if (const auto colour = musicInput_.OnColour(block)) {
+        audioInput(2, *colour);
+    }
+}
+
+void CMainWnd::loadAudioFile() {
+    audioFile_ = std::make_unique<lighting::AudioFile>(context_.paths.userFolder, context_.paths.programFolder / "DefaultData");
+    audioFile_->Load();
+    audioStyle_ = audioFile_->ReadStyle();
+    sendStyleColour();
+}
+
+void CMainWnd::sendStyleColour() {
+    if (context_.music == nullptr) return;
+    const std::array<int, 3> c = lighting::StyleColourToSend(audioStyle_);
+    context_.music->SendStyleColour(c[0], c[1], c[2]);
+}
+
+void CMainWnd::sendDaemonCode(int code, std::int64_t value) {
+    if (context_.music != nullptr) context_.music->Send(code, value);
+}
+
+void CMainWnd::openMusicWindow() {
+    if (musicOpen_) {  // one at a time
+        return;
+    }
+    musicOpen_ = true;
+    ModalWindow window;
+    std::unique_ptr<lighting::panel::MusicWnd> dialog;
+    const int result = context_.shell.runModalWindow(lighting::panel::kMusicSkin, [&](ui::Control* root, std::function<void(int)> end) {
+        if (root == nullptr) return;
+        window.close = std::move(end);
+        dialog = std::make_unique<lighting::panel::MusicWnd>(root, window, audioStyle_, displayScale_);
+        root->setNotificationHandler([d = dialog.get()](const ui::Notification& n) { d->OnNotify(n); });
+        std::string error;
+        if (!dialog->Init(&error)) log::debugf("music window: %s", error.c_str());
+    });
+    musicOpen_ = false;
+    if (result == 1 && dialog) {
+        audioStyle_ = dialog->record();
+        sendStyleColour();
+        if (audioFile_) {
+            audioFile_->WriteStyle(audioStyle_);
+            audioFile_->Save();
+        }
+    }
+}
+
 bool CMainWnd::onKeyPressed(int evdevCode) {
     if (!keyHook_) {
         return false;
@@ -1062,6 +1131,10 @@ void CMainWnd::restoreDefaults() {
         keyboard->ResetProfile();
     }
     tab->device->WriteDeviceSettings(0, 0, 1, screen_.width, screen_.height);
+    if (audioFile_) {
+        audioFile_->Reset();
+        audioStyle_ = audioFile_->ReadStyle();
+    }
 }
 
 void CMainWnd::openStagePalette(int stage) {

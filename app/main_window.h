@@ -17,6 +17,9 @@
 
 #include "app/desktop_settings.h"
 #include "app/firmware_check.h"
+#include "app/music_link.h"
+#include "lighting/audio_style.h"
+#include "lighting/music_input.h"
 #include "app/session_bus.h"
 #include "app/window_shell.h"
 #include "device/supported_device.h"
@@ -95,6 +98,8 @@ public:
         std::function<settings::UpdateAnswer(const device::UpdateIdentity&, std::stop_token)> updateQuery;
         // The installed program's version for the update check (0: the program row is left out).
         std::int32_t programVersion = 0;
+        // The sound-analysis companion (nullptr: music lighting without analysis).
+        MusicLink* music = nullptr;
     };
 
     // `root` is the window's control tree (the skin's main window).
@@ -144,6 +149,11 @@ public:
     // the music mode), kind 2 the external colour (six values). False without a keyboard or for
     // another kind.
     bool audioInput(int kind, std::span<const std::uint32_t> values);
+    // A spectrum frame of the sound analysis: every third one hands the band levels over.
+    void onSpectrumFrame(std::span<const std::uint32_t> frame);
+    // A colour block of the sound analysis: the first keyboard's external colour.
+    void onColourBlock(std::span<const std::uint32_t> block);
+    const lighting::AudioStyleRecord& audioStyle() const { return audioStyle_; }
     bool awake() const { return awake_.load(); }
     // Message 3332: another program tells the device firmware's version.
     void checkFirmware(std::uint32_t version);
@@ -266,6 +276,10 @@ private:
     // "setbtn": the settings window beside the main window.
     void openSettingsBesideWindow();
     void openSkinWindow();
+    // The music styles window ("music_setting_btn").
+    void openMusicWindow();
+    // A command code for the sound analysis, when it runs.
+    void sendDaemonCode(int code, std::int64_t value);
 
     void restoreAndRaise();
     void applyDisplayScale();
@@ -285,7 +299,8 @@ private:
     lighting::panel::LightFamilies lightFamilies_;
     lighting::panel::LightSync lightSync_{lightFamilies_};
     lighting::panel::LightPanelHandlers lightHandlers_{lightSync_, [this] { return lightScreen(); }};
-    lighting::panel::AudioLightHandlers audioLightHandlers_;
+    lighting::panel::AudioLightHandlers audioLightHandlers_{
+        lightFamilies_, {[this](int code, int value) { sendDaemonCode(code, value); }, [this] { openMusicWindow(); }}};
     lighting::panel::LightOwnerSwitch lightOwner_;
     lighting::panel::GameEventLighting gameEvents_;
     // The device objects outlive their pages (declared first, destroyed last).
@@ -307,6 +322,13 @@ private:
     // The applied language (-1 before the first) and the list it indexes.
     int languageIndex_ = -1;
     std::vector<settings::LanguageEntry> languages_;
+    // Music lighting: the analysis's frames, the styles file and the chosen style.
+    lighting::MusicInput musicInput_;
+    std::unique_ptr<lighting::AudioFile> audioFile_;
+    lighting::AudioStyleRecord audioStyle_;
+    bool musicOpen_ = false;
+    void loadAudioFile();
+    void sendStyleColour();
     // The light buttons of the last drag selection.
     std::vector<int> selectedLights_;
     int displayScale_ = 96;

@@ -50,6 +50,19 @@ void CKorvaneKeyboardDevice::applyProfile() {
     steps_ = std::move(steps);
 }
 
+void CKorvaneKeyboardDevice::SetAudioLight(uint32_t word1, uint32_t word2, uint32_t word3) {
+    CKorvaneUSBDevice::SetAudioLight(word1, word2, word3);
+    const profile::AudioLightWords words{word1, word2, word3};
+    profile_.WriteAudioLightInfo(words);
+    std::lock_guard lock(lightMutex_);
+    audio_ = profile::unpackAudioLight(words);
+}
+
+profile::AudioLightRecord CKorvaneKeyboardDevice::audioLight() const {
+    std::lock_guard lock(lightMutex_);
+    return audio_;
+}
+
 int CKorvaneKeyboardDevice::LoadProfile() {
     ReloadProfile();
     RefreshPage();

@@ -67,6 +67,9 @@ class CKorvaneKeyboardDevice : public CKorvaneKeyedDevice<profile::CKeyboardProf
     // switches, custom groups, effect steps), then RefreshPage. Returns 1.
     int LoadProfile() override;
     profile::SystemStagesRecord switches() const { return system_; }
+    // The music lighting record: kept and written into the working profile entry.
+    void SetAudioLight(uint32_t word1, uint32_t word2, uint32_t word3) override;
+    profile::AudioLightRecord audioLight() const;
 
     // ---- Changes of the user or the command line ----
     // Stored, saved and sent with the settings block: the write's result.

@@ -39,7 +39,7 @@
 
 namespace korvane::devices {
 
-class CKorvaneUSBDevice : public lighting::LightingTarget {
+class CKorvaneUSBDevice : public lighting::LightingTarget, public lighting::AudioLightTarget {
   public:
     explicit CKorvaneUSBDevice(DeviceHost& host);
     ~CKorvaneUSBDevice() override;
@@ -185,8 +185,8 @@ class CKorvaneUSBDevice : public lighting::LightingTarget {
     virtual void BindProfileFiles() {}
     void SaveProfile() override {}
     void SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4) override;
-    virtual void SetAudioLight(uint32_t a, uint32_t b, uint32_t c);
-    virtual std::array<uint32_t, 3> GetAudioLight() const;
+    void SetAudioLight(uint32_t a, uint32_t b, uint32_t c) override;
+    std::array<uint32_t, 3> GetAudioLight() const override;
 
     // The selected profile goes to the device: reload and show it, send the settings, the
     // macros its keys use and the key table.

@@ -11,6 +11,7 @@
 // keep those four safe to call concurrently with the rest.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,6 +106,15 @@ class CustomGroupTarget {
     virtual void SelectCustomGroup(int group) = 0;
     virtual void RefreshCustomGroup() = 0;
     virtual void FillCustomGroup(bool on) = 0;
+};
+
+// The music lighting record as three words (profile/profile_records.h packAudioLight): the
+// devices keep it, and the keyboard also writes it into its profile.
+class AudioLightTarget {
+  public:
+    virtual ~AudioLightTarget() = default;
+    virtual void SetAudioLight(std::uint32_t word1, std::uint32_t word2, std::uint32_t word3) = 0;
+    virtual std::array<std::uint32_t, 3> GetAudioLight() const = 0;
 };
 
 }  // namespace korvane::lighting

@@ -97,6 +97,8 @@ void KeyboardPage::RefreshPage() {
     if (lighting::panel::CLightControlUI* panel = lightPanel()) {
         lighting::panel::fillLightPanel(*panel, keyboard_);  // runs LoadLightLists
         panel->ShowLightEffect(keyboard_.GetLightEffect());
+        const profile::AudioLightWords audio = profile::packAudioLight(keyboard_.audioLight());
+        panel->audio().ShowAudioLight(audio.word1, audio.word2, audio.word3);
     } else {
         keyboard_.LoadLightLists();
     }

@@ -1,5 +1,7 @@
 #include "lighting/panel/light_control.h"
 
+#include "ui/control_lookup.h"
+
 #include "lighting/panel/light_panel_controls.h"
 #include "lighting/panel/light_panel_language.h"
 #include "lighting/panel/panel_layout.h"
@@ -9,6 +11,7 @@ namespace korvane::lighting::panel {
 namespace {
 
 constexpr ui::Argb kNoPaletteColour = 0xFF000000;
+constexpr std::string_view kAudioModeCombo = "light_combo_audiomodeSelect";
 
 // Indexed by CLightControlUI's slots.
 constexpr std::array<std::string_view, 25> kSlotNames = {
@@ -33,6 +36,8 @@ CLightControlUI::CLightControlUI(ui::Control* root, const ui::Language* language
     static_assert(kSlotNames.size() == kSlotCount);
     fillSubCombo(kZZCCCombo, keysOf(kZZCCModeKeys));
     fillSubCombo(kCustomCombo, keysOf(kCustomGroupKeys));
+    fillCombo(ui::find(root_.get(), kAudioModeCombo), keysOf(kAudioModeKeys));
+    fillCombo(ui::find(root_.get(), kAudioModeCombo), keysOf(kAudioModeKeys));
 }
 
 ui::Control* CLightControlUI::get(Slot slot) const {
@@ -97,7 +102,10 @@ void CLightControlUI::fillModeCombo() {
 }
 
 void CLightControlUI::fillSubCombo(Slot slot, const std::vector<std::string_view>& keys) {
-    ui::Control* combo = get(slot);
+    fillCombo(get(slot), keys);
+}
+
+void CLightControlUI::fillCombo(ui::Control* combo, const std::vector<std::string_view>& keys) {
     if (combo == nullptr) {
         return;
     }
@@ -334,6 +342,7 @@ void CLightControlUI::ApplyLanguage() {
     fillModeCombo();
     fillSubCombo(kZZCCCombo, keysOf(kZZCCModeKeys));
     fillSubCombo(kCustomCombo, keysOf(kCustomGroupKeys));
+    fillCombo(ui::find(root_.get(), kAudioModeCombo), keysOf(kAudioModeKeys));
     for (Slot slot : {kFxLeft, kFxRight}) {
         if (ui::Control* option = get(slot)) {
             const std::string key = option->attribute("textkey");

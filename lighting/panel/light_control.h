@@ -17,6 +17,7 @@
 
 #include "lighting/light_effect.h"
 #include "lighting/lighting_target.h"
+#include "lighting/panel/audio_light_section.h"
 #include "ui/control.h"
 #include "ui/language.h"
 
@@ -98,6 +99,9 @@ class CLightControlUI {
     // Shows the texts of the current language again (mode list, sub-combos, options).
     void ApplyLanguage();
 
+    // The music section of the panel.
+    AudioLightSection& audio() { return audio_; }
+
   private:
     enum Slot {
         kModeCombo,
@@ -135,8 +139,10 @@ class CLightControlUI {
     void setFxTexts(std::string_view leftKey, std::string_view rightKey);
     void fillModeCombo();
     void fillSubCombo(Slot slot, const std::vector<std::string_view>& keys);
+    void fillCombo(ui::Control* combo, const std::vector<std::string_view>& keys);
 
     ui::ControlRef root_;
+    AudioLightSection audio_{root_.get()};
     const ui::Language* language_;
     mutable std::array<ui::ControlRef, kSlotCount> refs_;
     LightKind kind_ = LightKind::Unknown;

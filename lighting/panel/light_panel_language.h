@@ -11,6 +11,11 @@ namespace korvane::lighting::panel {
 // Items of "light_combo_ZZCCmodeSelect" (keyboard sub-modes 0–3).
 inline constexpr std::array<std::string_view, 4> kZZCCModeKeys = {
     "light_zzcc_mode_0", "light_zzcc_mode_1", "light_zzcc_mode_2", "light_zzcc_mode_3"};
+// Items of "light_combo_audiomodeSelect" (the keyboard's music modes: bars, peaks, ripple,
+// rainbow, columns, sparkle, centre).
+inline constexpr std::array<std::string_view, 7> kAudioModeKeys = {
+    "light_audio_mode_0", "light_audio_mode_1", "light_audio_mode_2", "light_audio_mode_3",
+    "light_audio_mode_4", "light_audio_mode_5", "light_audio_mode_6"};
 // Items of "light_combo_custommodeSelect" (the keyboard's eight custom groups).
 inline constexpr std::array<std::string_view, 8> kCustomGroupKeys = {
     "light_custom_group_0", "light_custom_group_1", "light_custom_group_2", "light_custom_group_3",

@@ -13,3 +13,5 @@ unset LC_ALL LC_MESSAGES
 export LANG=C.UTF-8
 # The real update service is never asked; a test that needs one starts its own.
 export KORVANE_UPDATE_URL="${KORVANE_UPDATE_URL:-http://127.0.0.1:1/api/}"
+# No sound-analysis companion unless a test starts one on purpose.
+export KORVANE_AUDIO_PROGRAM="${KORVANE_AUDIO_PROGRAM-}"
