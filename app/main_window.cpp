@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <system_error>
+
+#include "app/skin_frame.h"
 
 #include "device/command_channel.h"
 #include "devices/mouse_device.h"
@@ -148,6 +151,8 @@ CMainWnd::CMainWnd(Context context, ui::Control* root)
 }
 
 CMainWnd::~CMainWnd() {
+    // No skin window reaches a window being destroyed.
+    DetachFromAll();
     context_.shell.setTrayHandler(nullptr);
     shutdown();
     if (ui::Control* root = root_.get()) {
@@ -159,6 +164,7 @@ void CMainWnd::declareControls(ui::RequiredControls& required) {
     lighting::panel::declareLightPanelControls(required);
     lighting::palette::CColorSelectWnd::declareControls(required);
     profile::declareDeviceProfileControls(required);
+    CSkinFrame::declareControls(required);
     using K = ui::ControlKind;
     required.require(kMainSkin, {{"device_select_layout", K::Container},
                                  {"device_switch", K::Tab},
@@ -196,6 +202,8 @@ void CMainWnd::windowInit() {
     initialised_ = true;
     log::debug("InitWindow");
     ui::Control* root = root_.get();
+    ui::SkinNotifier().AttachReceiver(this);
+    applyRecordedSkin();
 
     // Other programs learn that we drive the lighting.
     context_.bus.broadcastLightOwner(1, 1);
@@ -752,7 +760,41 @@ void CMainWnd::openSettingsWindow() {
 void CMainWnd::openSettingsBesideWindow() { openSettingsWindow(); }
 
 void CMainWnd::openSkinWindow() {
-    log::debug("skinbtn: the skin window is not part of this version");
+    const CSkinFrame::Context frameContext{ui::SkinNotifier(), context_.paths.userFolder, context_.services.files};
+    context_.shell.showPopupWindow(kSkinWindowSkin, ui::find(root_.get(), "skinbtn"), [frameContext](ui::Control* root) {
+        if (root == nullptr) return;
+        // The frame lives as long as the window's handler, which goes with the window.
+        auto skinFrame = std::make_shared<CSkinFrame>(root, frameContext);
+        root->setNotificationHandler([skinFrame](const ui::Notification& n) { skinFrame->OnNotify(n); });
+    });
+}
+
+int CMainWnd::OnSkinChanged(ui::SkinChangedParam param) {
+    if (ui::Control* root = ui::find(root_.get(), "root")) {
+        if (param.isColour) {
+            root->setBackgroundColour(param.colour);
+            root->setBackgroundImage("");
+        } else {
+            root->setBackgroundColour(0);
+            root->setBackgroundImage(skinImageText(param.image));
+        }
+    }
+    return 1;
+}
+
+void CMainWnd::applyRecordedSkin() {
+    // The user's last picture survives a restart; a picture that is gone leaves the skin's own.
+    const std::optional<std::string> image = recordedSkinImage(context_.paths.userFolder);
+    if (!image) return;
+    const std::filesystem::path path(*image);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path.is_absolute() ? path : context_.paths.programFolder / "skin" / path, ec)) {
+        log::debugf("skin: the recorded background %s is missing", image->c_str());
+        return;
+    }
+    ui::SkinChangedParam param;
+    param.image = *image;
+    OnSkinChanged(param);
 }
 
 void CMainWnd::checkFirmware(std::uint32_t version) {

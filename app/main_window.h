@@ -44,6 +44,7 @@
 #include "settings/set_wnd.h"
 #include "session/session.h"
 #include "ui/control.h"
+#include "ui/skin_notifier.h"
 #include "ui/ui_services.h"
 
 namespace korvane::ui {
@@ -77,7 +78,8 @@ inline constexpr int kStatusShownMs = 6000;
 // builds a page when the session makes a device object and drives the tab timers.
 class CMainWnd : public devices::DeviceHost,
                  public pages::PageHost,
-                 public session::SessionListener {
+                 public session::SessionListener,
+                 public ui::SkinReceiver {
 public:
     struct Context {
         hid::Backend& backend;
@@ -213,6 +215,9 @@ public:
     // The control names this window looks up in its skin.
     static void declareControls(ui::RequiredControls& required);
 
+    // The skin window's choice: the background of "root", a colour or a picture. Returns 1.
+    int OnSkinChanged(ui::SkinChangedParam param) override;
+
 private:
     struct Tab {
         std::unique_ptr<pages::CDeviceOptionUI> option;
@@ -275,11 +280,14 @@ private:
     std::vector<device::UpdateIdentity> updateRows() const;
     // "setbtn": the settings window beside the main window.
     void openSettingsBesideWindow();
+    // "skinbtn": a new skin window below the button.
     void openSkinWindow();
     // The music styles window ("music_setting_btn").
     void openMusicWindow();
     // A command code for the sound analysis, when it runs.
     void sendDaemonCode(int code, std::int64_t value);
+    // The background picture "main.ini" records, shown at start.
+    void applyRecordedSkin();
 
     void restoreAndRaise();
     void applyDisplayScale();

@@ -42,6 +42,10 @@ QtWindowShell::~QtWindowShell() {
     if (tray_) {
         tray_->hide();
     }
+    // Popups still open when the program ends.
+    for (const QPointer<QWidget>& popup : popups_) {
+        delete popup.data();
+    }
 }
 
 void QtWindowShell::setTrayHandler(std::function<void(int)> handler) {
@@ -74,6 +78,42 @@ int QtWindowShell::runModalWindow(std::string_view skinFile, const ModalSetup& s
         setup(qt::QtControl::of(w), [w](int result) { qt::endModal(w, result); });
     }
     return qt::runModal(w, window_);
+}
+
+bool QtWindowShell::showPopupWindow(std::string_view skinFile, ui::Control* anchor, const PopupSetup& setup) {
+    // Without a parent: the main window's style changes (its background) need not reach it.
+    QWidget* popup = skin_.load(skinFile);
+    if (popup == nullptr) {
+        log::debugf("popup: %s", skin_.errorString().toUtf8().constData());
+        return false;
+    }
+    std::erase_if(popups_, [](const QPointer<QWidget>& p) { return p.isNull(); });
+    popups_.emplace_back(popup);
+    // Qt closes a popup when the user clicks elsewhere or it loses the focus.
+    popup->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    if (setup) {
+        setup(qt::QtControl::of(popup));
+    }
+    popup->resize(popup->size().expandedTo(popup->minimumSizeHint()));
+    QWidget* at = qt::QtControl::widgetOf(anchor);
+    if (at == nullptr) {
+        at = window_;
+    }
+    if (at != nullptr) {
+        const QPoint corner = at->mapToGlobal(QPoint(at->width(), at->height()));
+        QPoint place(corner.x() - popup->width(), corner.y());
+        // Kept on the screen when the main window sits at its edge.
+        if (QScreen* screen = at->screen()) {
+            const QRect area = screen->availableGeometry();
+            place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - popup->width())));
+            place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - popup->height())));
+        }
+        popup->move(place);
+    }
+    popup->show();
+    log::debugf("popup %s at %d,%d", std::string(skinFile).c_str(), popup->x(), popup->y());
+    return true;
 }
 
 void QtWindowShell::show() {

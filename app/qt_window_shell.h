@@ -40,6 +40,7 @@ public:
     bool trayAvailable() const override;
     void setTrayHandler(std::function<void(int mouseMessage)> handler) override;
     int runModalWindow(std::string_view skinFile, const ModalSetup& setup) override;
+    bool showPopupWindow(std::string_view skinFile, ui::Control* anchor, const PopupSetup& setup) override;
     std::optional<std::string> popupMenu(const std::vector<MenuItem>& items) override;
 
     // Scripts answer the next popup menu with a command ("" dismisses it).
@@ -59,6 +60,8 @@ private:
     bool simulatedTray_ = false;
     std::function<void(int)> trayHandler_;
     QPointer<QSystemTrayIcon> tray_;
+    // Popups that may still be open; each deletes itself when it closes.
+    std::vector<QPointer<QWidget>> popups_;
     std::vector<std::string> menuAnswers_;
     std::string menuPicture_;
 };

@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cerrno>
@@ -169,6 +172,10 @@ void ScenarioRunner::start(std::function<void(int)> done) {
 }
 
 void ScenarioRunner::finish(int code) {
+    // A popup left open (the skin window) closes as it would when the user clicked elsewhere.
+    for (int i = 0; i < 8 && QApplication::activePopupWidget() != nullptr; ++i) {
+        QApplication::activePopupWidget()->close();
+    }
     // Quitting inside a modal run would hand the exit code to the window as its result: close
     // the window first and finish once its run has returned.
     if (QWidget* open = qt::topModalWindow(); open != nullptr && open->isVisible()) {
@@ -251,8 +258,10 @@ ui::Control* ScenarioRunner::control(const std::string& spec, std::string* reaso
         }
     }
     std::vector<ui::Control*> found;
-    // A modal window in front (the about window, a dialog) is where the user's clicks go: its
-    // controls come first, then the main window's, which a script can still reach.
+    // A popup (the skin window) or a modal window in front (the about window, a dialog) is where
+    // the user's clicks go: its controls come first, then the main window's, which a script can
+    // still reach.
+    if (QWidget* popup = QApplication::activePopupWidget()) collectByName(qt::QtControl::of(popup), name, found);
     if (QWidget* modal = qt::topModalWindow()) collectByName(qt::QtControl::of(modal), name, found);
     collectByName(env_.root ? env_.root() : nullptr, name, found);
     if (found.size() < nth) {
@@ -644,7 +653,13 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             return false;
         }
         QWidget* shown = qt::topModalWindow() != nullptr ? qt::topModalWindow() : env_.window.data();
-        if (!shown->grab().save(QString::fromStdString(w[1]))) {
+        QPixmap picture = shown->grab();
+        // A popup (the skin window) is drawn where it stands over the window, as the user sees it.
+        if (QWidget* popup = QApplication::activePopupWidget(); popup != nullptr && popup != shown) {
+            QPainter painter(&picture);
+            painter.drawPixmap(shown->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        }
+        if (!picture.save(QString::fromStdString(w[1]))) {
             *reason = "cannot write the picture";
             return false;
         }
@@ -821,6 +836,14 @@ bool ScenarioRunner::expect(const std::vector<std::string>& w, std::string* reas
     if (property == "index") return compareNumber(c->kind() == ui::ControlKind::Tab ? c->currentPage() : c->currentIndex());
     if (property == "count") return compareNumber(static_cast<long>(c->children().size()));
     if (property == "items") return compareNumber(c->itemCount());
+    if (property == "image") {
+        // "" stands for no image.
+        if (c->backgroundImage() != (wanted == "\"\"" ? std::string() : wanted)) {
+            *reason = "image is \"" + c->backgroundImage() + "\"";
+            return false;
+        }
+        return true;
+    }
     if (property == "colour" || property == "color") {
         char text[16];
         std::snprintf(text, sizeof text, "%08X", c->backgroundColour());

@@ -58,6 +58,12 @@ public:
     // closes it with a result), and runs it modally; the result (0 when closed otherwise).
     using ModalSetup = std::function<void(ui::Control* root, std::function<void(int)> end)>;
     virtual int runModalWindow(std::string_view skinFile, const ModalSetup& setup) = 0;
+    // Builds the window `skinFile` as a popup just below `anchor` (a control of the main window),
+    // right-aligned to it, and lets `setup` fill it and bind its notifications. Each call makes a
+    // new popup, which closes when it loses the focus and is destroyed then (its controls with
+    // it). False when the file cannot be built.
+    using PopupSetup = std::function<void(ui::Control* root)>;
+    virtual bool showPopupWindow(std::string_view skinFile, ui::Control* anchor, const PopupSetup& setup) = 0;
     // A popup menu at the pointer; the chosen command, or nullopt when dismissed.
     virtual std::optional<std::string> popupMenu(const std::vector<MenuItem>& items) = 0;
 };

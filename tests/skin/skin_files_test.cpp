@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSlider>
@@ -23,6 +24,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/skin_frame.h"
 #include "devices/mouse_frames.h"
 #include "devices/pad_frames.h"
 #include "platform/qt/device_key_button.h"
@@ -295,6 +297,7 @@ TEST(SkinFiles, EveryControlTheProgramLooksUpIsThereWithAFittingKind) {
                          {"MagicControlItem", K::Container},
                          {"Voice6533ControlItem", K::Container}});
     lighting::palette::CColorSelectWnd::declareControls(r);
+    app::CSkinFrame::declareControls(r);
 
     qt::SkinLoader loader(test::skinFolder());
     for (const std::string& problem : qt::checkSkin(r, loader)) {
@@ -722,6 +725,35 @@ TEST(SkinFiles, EveryImageResolves) {
         EXPECT_TRUE(isReadableImage(qt::resolveSkinImage(&owner, text)));
         EXPECT_FALSE(qt::skinPixmap(&owner, text, QSize(28, 16)).isNull());
     }
+}
+
+TEST(SkinFiles, TheSkinWindowsButtonsCarryTheirChoices) {
+    Loaded loaded(QStringLiteral("XML/skin.ui"));
+    ASSERT_NE(loaded.root, nullptr) << loaded.loader.errorString().toStdString();
+    EXPECT_EQ(loaded.root->objectName(), QStringLiteral("skinframe"));
+    auto* tab = loaded.get<QStackedWidget>("skin_tab");
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->count(), 2);
+    EXPECT_EQ(tab->currentIndex(), 0) << "pictures first";
+
+    // A Designer file may repeat a name: every button of the name loads, each with its choice.
+    const auto pictures = tab->widget(0)->findChildren<QPushButton*>(QStringLiteral("skin_image_btn"));
+    ASSERT_GE(pictures.size(), 4);
+    for (QPushButton* button : pictures) {
+        const std::string image = qt::QtControl::of(button)->userData();
+        SCOPED_TRACE(image);
+        const QString path = qt::resolveSkinImage(button, QString::fromStdString(image));
+        EXPECT_TRUE(QImageReader(path).canRead()) << path.toStdString();
+        EXPECT_EQ(qt::resolveSkinImage(button, button->property("foreimage").toString()), path)
+            << "the button shows the picture it chooses";
+    }
+    const auto colours = tab->widget(1)->findChildren<QPushButton*>(QStringLiteral("skin_color_btn"));
+    ASSERT_GE(colours.size(), 6);
+    for (QPushButton* button : colours) {
+        EXPECT_EQ(qt::QtControl::of(button)->backgroundColour() >> 24, 0xFFu);
+    }
+    EXPECT_TRUE(QImageReader(qt::resolveSkinImage(loaded.root.get(), QString::fromUtf8(app::kDefaultBackground)))
+                    .canRead());
 }
 
 TEST(SkinFiles, TheStyleSheetParsesAndReachesTheCustomControls) {

@@ -16,7 +16,8 @@ namespace korvane::testing {
 
 // The Designer file as a control tree: widgets keep their class (a checkable push button is an
 // option), sliders their range and value, options their checked state and their button group
-// (also the implicit group of auto-exclusive buttons), "bkcolor" its background colour.
+// (also the implicit group of auto-exclusive buttons), "bkcolor" its background colour,
+// "userdata" its user data.
 inline std::unique_ptr<ui::MemoryControl> pageFromSkin(const std::filesystem::path& file) {
     const std::string text = readText(file);
     static const std::regex tag(R"re(<widget\s+class="([^"]+)"\s+name="([^"]+)"\s*>|</widget>)re");
@@ -50,6 +51,9 @@ inline std::unique_ptr<ui::MemoryControl> pageFromSkin(const std::filesystem::pa
         auto control = std::make_unique<ui::MemoryControl>(cls, m[2].str(), kind);
         if (const std::string bk = property(segment, "bkcolor", "string"); !bk.empty()) {
             control->setBackgroundColour(ui::parseArgb(bk).value_or(0));
+        }
+        if (const std::string data = property(segment, "userdata", "string"); !data.empty()) {
+            control->setUserData(data);
         }
         if (kind == ui::ControlKind::Slider) {
             const std::string lo = property(segment, "minimum", "number");
