@@ -33,25 +33,14 @@ bool pause(std::stop_token stop, int ms) {
 AudioDaemon::AudioDaemon(QDBusConnection bus, std::filesystem::path program, Handlers handlers, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), program_(std::move(program)), handlers_(std::move(handlers)) {}
 
-AudioDaemon::~AudioDaemon() {
-    if (listening_) {
-        bus_.unregisterObject(QString::fromLatin1(ipc::kWindowObjectPath));
-    }
-}
+AudioDaemon::~AudioDaemon() = default;
 
-bool AudioDaemon::listen() {
-    if (listening_) return true;
+bool AudioDaemon::listen(QObject* host) {
     if (!bus_.isConnected()) {
         log::debug("no D-Bus session bus: music lighting is off");
         return false;
     }
-    // Beside the window's own interface on the same object.
-    if (!bus_.registerObject(QString::fromLatin1(ipc::kWindowObjectPath), QString::fromLatin1(ipc::kAudioInputInterface),
-                             this, QDBusConnection::ExportScriptableSlots)) {
-        log::debugf("music input: cannot register %s", ipc::kWindowObjectPath);
-        return false;
-    }
-    listening_ = true;
+    new AudioInputAdaptor(host, *this);  // owned by the host
     return true;
 }
 

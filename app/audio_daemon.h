@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
@@ -23,7 +24,6 @@ namespace korvane::app {
 
 class AudioDaemon : public QObject, public MusicLink {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.korvane.AudioInput")
 
   public:
     struct Handlers {
@@ -37,8 +37,9 @@ class AudioDaemon : public QObject, public MusicLink {
     AudioDaemon(QDBusConnection bus, std::filesystem::path program, Handlers handlers, QObject* parent = nullptr);
     ~AudioDaemon() override;
 
-    // Takes the frames on the window's object; false without a bus.
-    bool listen();
+    // Takes the frames on the window's object `host` (registered afterwards with its adaptors);
+    // false without a bus.
+    bool listen(QObject* host);
     // Whether the companion runs (its name has an owner).
     bool running() const;
     // Starts the companion detached; false (and startFailed) when it cannot be started.
@@ -60,9 +61,8 @@ class AudioDaemon : public QObject, public MusicLink {
     // it half a second later. `wake` runs a task on the window's thread and waits for it.
     void Watch(std::stop_token stop, const Wake& wake) override;
 
-  public slots:
-    Q_SCRIPTABLE Q_NOREPLY void Spectrum(const QList<uint>& values);
-    Q_SCRIPTABLE Q_NOREPLY void Colour(const QList<uint>& values);
+    void Spectrum(const QList<uint>& values);
+    void Colour(const QList<uint>& values);
 
   private:
     // The companion's unique name on the bus, or empty when it does not run.
@@ -72,10 +72,26 @@ class AudioDaemon : public QObject, public MusicLink {
     std::filesystem::path program_;
     Handlers handlers_;
     bool known_ = false;
-    bool listening_ = false;
     bool failureShown_ = false;
     // The companion instance this window attached itself to.
     QString attached_;
+};
+
+// org.korvane.AudioInput on the window's object: one object per path, so the frames come in
+// through an adaptor of the window's own object.
+class AudioInputAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.korvane.AudioInput")
+
+  public:
+    AudioInputAdaptor(QObject* host, AudioDaemon& daemon) : QDBusAbstractAdaptor(host), daemon_(daemon) {}
+
+  public slots:
+    Q_NOREPLY void Spectrum(const QList<uint>& values) { daemon_.Spectrum(values); }
+    Q_NOREPLY void Colour(const QList<uint>& values) { daemon_.Colour(values); }
+
+  private:
+    AudioDaemon& daemon_;
 };
 
 }  // namespace korvane::app

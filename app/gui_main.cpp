@@ -324,7 +324,6 @@ int main(int argc, char** argv) {
                         messages.ShowMessage(qt::QtControl::of(window), "", "Record open failed!", false,
                                              ui::MessageButtons::Confirm);
                     }});
-            if (!audioDaemon->listen()) audioDaemon.reset();
         } else {
             log::debug(audioProgram ? "no session bus: music lighting without analysis"
                                     : "music analysis switched off");
@@ -383,6 +382,9 @@ int main(int argc, char** argv) {
                 mainWindow.onMessage(app::message::kFirmwareCheck, 0, static_cast<int64_t>(version));
             },
             [] { return app::CMainWnd::deviceReport(); }});
+        // The music frames come in on the same object, through an adaptor made before it is
+        // registered.
+        if (audioDaemon && controlLink.started()) audioDaemon->listen(&windowObject);
         if (controlLink.started()) {
             windowObject.start();
         }

@@ -27,7 +27,9 @@ bool WindowService::start() {
         return false;
     }
     if (!bus_.registerObject(QString::fromLatin1(ipc::kWindowObjectPath), QString::fromLatin1(ipc::kWindowInterface),
-                             this, QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {
+                             this,
+                             QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals |
+                                 QDBusConnection::ExportAdaptors)) {
         log::debugf("window object: cannot register %s", ipc::kWindowObjectPath);
         return false;
     }
