@@ -618,8 +618,14 @@ void CMainWnd::restoreAndRaise() {
         }
     }
     context_.shell.restore();
+    const bool first = !shownOnce_;
     context_.shell.show();
     context_.shell.raise();
+    if (first) {
+        shownOnce_ = true;
+        // The start-up benchmark waits for this line.
+        log::debug("window shown");
+    }
 }
 
 void CMainWnd::sendMessage(int message, int64_t wParam, int64_t lParam) { onMessage(message, wParam, lParam); }

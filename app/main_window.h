@@ -325,6 +325,7 @@ private:
     // The settings window while it runs (3089 reaches it), and the guard while it opens.
     settings::CSetWnd* settingsWindow_ = nullptr;
     bool settingsOpening_ = false;
+    bool shownOnce_ = false;
     // Set when the screens changed; the next "windowsize" of "root" applies the display scale.
     bool displayChanged_ = false;
     // The applied language (-1 before the first) and the list it indexes.

@@ -1,39 +1,38 @@
 #include "devices/light_preview.h"
 
+#include <algorithm>
+
 #include "platform/log/logger.h"
 
 namespace korvane::devices {
 
 namespace {
 
-uint64_t nowMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
+// One tick of the step count.
+constexpr auto kTick = std::chrono::milliseconds(2);
 
 void run(const LightPreview::Family& family, std::stop_token stop) {
-    uint64_t last = nowMs();
-    unsigned ticks = 0;
-    while (sleepFor(stop, std::chrono::milliseconds(1))) {
+    // The thread sleeps until its next step is due instead of counting 1 ms wake-ups.
+    auto lastStep = std::chrono::steady_clock::now();
+    for (;;) {
+        if (stop.stop_requested()) break;
         if (!family.channelOpen()) {
-            if (!sleepFor(stop, std::chrono::milliseconds(100))) {
-                break;
-            }
+            if (!sleepFor(stop, std::chrono::milliseconds(100))) break;
+            lastStep = std::chrono::steady_clock::now();
             continue;
         }
         if (family.syncActive()) {
+            // The synchronised lighting paints the device meanwhile.
+            if (!sleepFor(stop, std::chrono::milliseconds(20))) break;
+            lastStep = std::chrono::steady_clock::now();
             continue;
         }
-        const uint64_t now = nowMs();
-        if (now - last > 1) {
-            last = now;
-            ++ticks;
-        }
-        if (ticks >= family.stepTicks()) {
-            ticks = 0;
-            family.step();
-        }
+        const auto due = lastStep + kTick * std::max(1u, family.stepTicks());
+        const auto now = std::chrono::steady_clock::now();
+        if (due > now && !sleepFor(stop, std::chrono::ceil<std::chrono::milliseconds>(due - now))) break;
+        // A late step does not make the next ones run faster to catch up.
+        lastStep = std::max(due, std::chrono::steady_clock::now() - kTick);
+        family.step();
     }
     log::debug(family.stopText);
 }

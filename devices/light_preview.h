@@ -1,4 +1,4 @@
-// The lighting preview engine every family shares: a thread that counts the time in 1 ms ticks
+// The lighting preview engine every family shares: a thread that counts the time in 2 ms ticks
 // and, each time the count reaches the step of the current speed, has the family compute one
 // frame into its colour array. It idles while the device's channel is closed and while the
 // device follows the synchronised lighting, whose engine paints it instead.

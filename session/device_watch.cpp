@@ -31,8 +31,11 @@ void DeviceWatch::pause(std::stop_token& stop, std::chrono::milliseconds duratio
 void DeviceWatch::run(std::stop_token stop) {
     device::HidChannel enumerator(&backend_);
     bool firstScanPending = true;
+    // After a change the watch scans every 100 ms for a while, as interfaces of one device appear
+    // one after the other and a receiver's link settles; then it waits for the next change.
+    constexpr auto kBusyTime = std::chrono::seconds(3);
+    auto busyUntil = std::chrono::steady_clock::now() + kBusyTime;
     for (;;) {
-        pause(stop, std::chrono::milliseconds(1));
         if (stop.stop_requested()) {
             log::debug("抓取设备线程设定退出");
             return;
@@ -63,7 +66,12 @@ void DeviceWatch::run(std::stop_token stop) {
             std::lock_guard lock(mutex_);
             ++passes_;
         }
-        pause(stop, std::chrono::milliseconds(100));
+        // Woken by the bus when interfaces come or go; a slow scan once a second also retries
+        // interfaces that could not be opened.
+        const bool busy = std::chrono::steady_clock::now() < busyUntil;
+        if (backend_.waitForChange(stop, busy ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000))) {
+            busyUntil = std::chrono::steady_clock::now() + kBusyTime;
+        }
     }
 }
 

@@ -1,5 +1,9 @@
 #include "platform/hid/hid_backend.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
 namespace korvane::hid {
 
 const char* toString(IoStatus status) {
@@ -11,6 +15,18 @@ const char* toString(IoStatus status) {
         case IoStatus::Error: return "error";
     }
     return "unknown";
+}
+
+}  // namespace korvane::hid
+
+namespace korvane::hid {
+
+bool Backend::waitForChange(const std::stop_token& stop, std::chrono::milliseconds longest) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait_for(lock, stop, std::min(longest, std::chrono::milliseconds(100)), [] { return false; });
+    return true;
 }
 
 }  // namespace korvane::hid

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,11 @@ public:
 
     // Records every report from now on (nullptr stops recording).
     virtual void setTrace(std::shared_ptr<WireTrace> trace) = 0;
+
+    // Waits until interfaces may have come or gone, at most `longest`; returns at once on a
+    // stop request. True when it was told of a change; a backend that cannot tell waits its
+    // polling interval (100 ms) and says true.
+    virtual bool waitForChange(const std::stop_token& stop, std::chrono::milliseconds longest);
 };
 
 }  // namespace korvane::hid

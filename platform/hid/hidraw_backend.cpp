@@ -1,5 +1,7 @@
 #include "platform/hid/hidraw_backend.h"
 
+#include "platform/hid/udev_watch.h"
+
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <poll.h>
@@ -776,6 +778,15 @@ std::unique_ptr<Device> HidrawBackend::open(const std::string& path, const OpenM
 void HidrawBackend::setTrace(std::shared_ptr<WireTrace> trace) {
     std::lock_guard lock(trace_->mutex);
     trace_->trace = std::move(trace);
+}
+
+bool HidrawBackend::waitForChange(const std::stop_token& stop, std::chrono::milliseconds longest) {
+    if (!udevTried_) {
+        udevTried_ = true;
+        // A test tree of its own (options_) is not announced by the system's udev.
+        if (options_.sysfsRoot == "/sys") udev_ = UdevWatch::open();
+    }
+    return udev_ ? udev_->wait(stop, longest) : Backend::waitForChange(stop, longest);
 }
 
 }  // namespace korvane::hid

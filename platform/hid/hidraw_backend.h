@@ -14,6 +14,8 @@
 // sees only the input reports whose ids it owns.
 namespace korvane::hid {
 
+class UdevWatch;
+
 struct HidrawOptions {
     std::string sysfsRoot = "/sys";
     std::string deviceDir = "/dev";
@@ -35,6 +37,8 @@ class HidrawBackend : public Backend {
     bool enumerate(std::vector<InterfaceInfo>& out) override;
     std::unique_ptr<Device> open(const std::string& path, const OpenMode& mode) override;
     void setTrace(std::shared_ptr<WireTrace> trace) override;
+    // udev's announcements where udev runs, else the polling interval.
+    bool waitForChange(const std::stop_token& stop, std::chrono::milliseconds longest) override;
 
     // Shared with the open handles, so that they follow setTrace and may
     // outlive the backend.
@@ -43,6 +47,8 @@ class HidrawBackend : public Backend {
   private:
     HidrawOptions options_;
     std::shared_ptr<TraceSlot> trace_;
+    std::unique_ptr<UdevWatch> udev_;
+    bool udevTried_ = false;
 };
 
 }  // namespace korvane::hid

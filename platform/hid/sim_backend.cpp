@@ -114,6 +114,9 @@ class SimBus {
     std::vector<std::shared_ptr<BusDevice>> devices;  // in plug order
     std::chrono::microseconds latency{0};
     std::shared_ptr<WireTrace> trace;
+    // Counts plugs and unplugs; waiters of waitForChange watch it.
+    std::uint64_t generation = 0;
+    std::condition_variable_any membership;
 
     std::shared_ptr<BusDevice> findLocked(const std::string& name) const {
         for (const auto& device : devices) {
@@ -150,6 +153,8 @@ class SimBus {
             handle->queue.clear();
         }
         std::erase_if(devices, [&](const auto& d) { return d.get() == &device; });
+        ++generation;
+        membership.notify_all();
         device.changed.notify_all();
         log::debugf("sim: %s unplugged", device.name.c_str());
     }
@@ -448,6 +453,12 @@ SimBackend::~SimBackend() {
     }
 }
 
+bool SimBackend::waitForChange(const std::stop_token& stop, std::chrono::milliseconds longest) {
+    std::unique_lock lock(bus_->mutex);
+    const std::uint64_t seen = bus_->generation;
+    return bus_->membership.wait_for(lock, stop, longest, [&] { return bus_->generation != seen; });
+}
+
 bool SimBackend::plug(std::shared_ptr<VirtualDevice> firmware) {
     if (!firmware) {
         return false;
@@ -510,6 +521,8 @@ bool SimBackend::plug(std::shared_ptr<VirtualDevice> firmware) {
     // Visible at once, but writes wait at the gate until attach() has returned.
     bus_->takeGateLocked(*device);
     bus_->devices.push_back(device);
+    ++bus_->generation;
+    bus_->membership.notify_all();
     lock.unlock();
     firmware->attach(&device->host);
     lock.lock();

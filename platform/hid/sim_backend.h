@@ -35,6 +35,8 @@ class SimBackend : public Backend {
     // bus, an interface number repeats, a non-composite device has several
     // interfaces, or a report descriptor is malformed.
     bool plug(std::shared_ptr<VirtualDevice> device);
+    // Returns when a device was plugged or unplugged (or after `longest`).
+    bool waitForChange(const std::stop_token& stop, std::chrono::milliseconds longest) override;
     // Pulls a device out: its handles' blocked reads wake with Disconnected,
     // later I/O on them returns Disconnected, and the device gets
     // attach(nullptr) before this returns. Waits for a report the device is
