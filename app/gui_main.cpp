@@ -46,7 +46,12 @@
 #include "platform/qt/skin_loader.h"
 #include "platform/qt/skin_theme.h"
 #include "app/window_drag.h"
+#include "app/window_input_hook.h"
 #include "app/key_capture_filter.h"
+#include "keys/panels/macro_recording.h"
+#include "platform/input/evdev_hook.h"
+#include "platform/input/hook_choice.h"
+#include "platform/input/simulated_hook.h"
 #include "sim/simulator.h"
 #include "ui/control_name.h"
 #include "ui/language.h"
@@ -58,13 +63,15 @@ using namespace korvane;
 
 constexpr const char* kUsage =
     "usage: korvane [--simulate=LIST] [--hid-trace FILE] [--sim-dump FILE] [--script FILE]\n"
-    "               [--language=en|cn] [--update-url URL] [--verbose]\n"
+    "               [--language=en|cn] [--update-url URL] [--record-source=SOURCE] [--verbose]\n"
     "  --simulate=LIST  run on simulated devices (comma-separated: mouse, mouse-receiver,\n"
     "                   keyboard, keyboard-receiver, pad, headset; empty: none plugged yet)\n"
     "  --hid-trace FILE write every HID report to FILE\n"
     "  --sim-dump FILE  write the simulated devices' memory to FILE at exit\n"
     "  --script FILE    run a scenario against the window and exit with its result\n"
-    "  --update-url URL the update service's base URL (else $KORVANE_UPDATE_URL, else the default)\n";
+    "  --update-url URL the update service's base URL (else $KORVANE_UPDATE_URL, else the default)\n"
+    "  --record-source=SOURCE  where macro recording takes keys and buttons from: evdev, window,\n"
+    "                   sim or auto (else $KORVANE_RECORD_SOURCE; default auto, sim with --script)\n";
 
 struct Options {
     std::optional<std::vector<std::string>> simulate;
@@ -73,6 +80,7 @@ struct Options {
     std::string script;
     std::string language;
     std::string updateUrl;
+    std::string recordSource;
     bool verbose = false;
 };
 
@@ -114,7 +122,7 @@ std::optional<Options> parse(const QStringList& arguments) {
             o.simulate = splitList(value);
         } else if (valueOf(i, a, "--hid-trace", o.trace) || valueOf(i, a, "--sim-dump", o.simDump) ||
                    valueOf(i, a, "--script", o.script) || valueOf(i, a, "--language", o.language) ||
-                   valueOf(i, a, "--update-url", o.updateUrl)) {
+                   valueOf(i, a, "--update-url", o.updateUrl) || valueOf(i, a, "--record-source", o.recordSource)) {
         } else if (a == "--verbose" || a == "-v") {
             o.verbose = true;
         } else if (a == "--help" || a == "-h") {
@@ -124,6 +132,16 @@ std::optional<Options> parse(const QStringList& arguments) {
             std::fprintf(stderr, "korvane: unknown argument %s\n", a.toStdString().c_str());
             return std::nullopt;
         }
+    }
+    if (o.recordSource.empty()) {
+        const char* fromEnvironment = std::getenv("KORVANE_RECORD_SOURCE");
+        o.recordSource = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment
+                         : o.script.empty()                                     ? "auto"
+                                                                                : "sim";
+    }
+    if (!input::parseSourceRequest(o.recordSource)) {
+        std::fprintf(stderr, "korvane: unknown record source '%s'\n", o.recordSource.c_str());
+        return std::nullopt;
     }
     if (o.simulate) {
         const auto known = sim::Simulator::modelNames();
@@ -303,6 +321,17 @@ int main(int argc, char** argv) {
     app::DBusSessionBus bus;
     app::QtWindowShell shell(window, skin);
 
+    // Macro recording: evdev, the window's own events or scripted ones (docs/macro-recording.md).
+    input::SimulatedHook simInput;
+    input::EvdevHook evdevInput;
+    app::WindowInputHook windowInput;
+    input::ChoosingHook recordHook(
+        *input::parseSourceRequest(options->recordSource),
+        input::sessionKind(QGuiApplication::platformName().toStdString(), std::getenv("XDG_SESSION_TYPE"),
+                           std::getenv("WAYLAND_DISPLAY")),
+        {&evdevInput, &windowInput, &simInput}, [&windowInput](bool on) { windowInput.setGuard(on); });
+    keys::panels::MacroRecording macroRecording(recordHook, dispatcher, app::pointerOnControl);
+
     int exitCode = 0;
     {
         // Music lighting's analysis talks over the session bus; without one, or when asked to do
@@ -347,7 +376,7 @@ int main(int argc, char** argv) {
                                    [updateUrl](const device::UpdateIdentity& row, std::stop_token stop) {
                                        return askUpdateService(updateUrl, row, std::move(stop));
                                    },
-                                   update::InstalledProgramVersion(), audioDaemon.get()},
+                                   update::InstalledProgramVersion(), audioDaemon.get(), &macroRecording},
             qt::QtControl::of(window));
         musicWindow = &mainWindow;
         ui::Control* root = qt::QtControl::of(window);
@@ -438,7 +467,8 @@ int main(int argc, char** argv) {
                                                                const std::string& name) {
                                                      return mainWindow.probeRoute(family, type, name);
                                                  },
-                                                 app::userFolder()},
+                                                 app::userFolder(),
+                                                 options->recordSource == "sim" ? &simInput : nullptr},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });
         }

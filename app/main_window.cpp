@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "keys/panels/macro_recording.h"
+
 #include "lighting/panel/music_wnd.h"
 
 #include "app/app_paths.h"
@@ -258,6 +260,7 @@ void CMainWnd::shutdown() {
     }
     shutDown_ = true;
     log::debug("退出测试");
+    stopMacroRecording();
     context_.shell.hide();
     for (auto& slot : threads_) {
         if (slot.thread.joinable()) {
@@ -836,12 +839,19 @@ void CMainWnd::setAwake(bool awake) {
     }
 }
 
+// A recording must not go on unseen: hiding or closing the window ends it (devices let go,
+// macro saved) before the pages go.
+void CMainWnd::stopMacroRecording() {
+    if (context_.macroRecording != nullptr) context_.macroRecording->Stop();
+}
+
 void CMainWnd::closeToTray() {
     if (!context_.shell.trayAvailable()) {
         // Nowhere to stay hidden: closing ends the program.
         context_.shell.quit(0);
         return;
     }
+    stopMacroRecording();
     context_.shell.hide();
     for (auto list : {session::Session::kMice, session::Session::kKeyboards}) {
         for (auto* d : session_->devices(list)) {

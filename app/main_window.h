@@ -102,6 +102,8 @@ public:
         std::int32_t programVersion = 0;
         // The sound-analysis companion (nullptr: music lighting without analysis).
         MusicLink* music = nullptr;
+        // Macro recording from live input (nullptr: the record buttons only switch the editor).
+        keys::panels::MacroRecording* macroRecording = nullptr;
     };
 
     // `root` is the window's control tree (the skin's main window).
@@ -202,6 +204,7 @@ public:
     void sendMessage(int message, int64_t wParam, int64_t lParam) override;
     void showStatus(std::string_view text) override;
     std::optional<std::string> popupMenu(const std::vector<ui::MenuItem>& items) override;
+    keys::panels::MacroRecording* macroRecording() override { return context_.macroRecording; }
 
     // SessionListener
     bool deviceCreated(devices::CKorvaneUSBDevice& device, int templateIndex) override;
@@ -294,6 +297,7 @@ private:
     lighting::panel::ScreenSize lightScreen() const { return {screen_.width, screen_.height}; }
     void onTabsChanged();
     void closeToTray();
+    void stopMacroRecording();
     // The tray icon's clicks (message 1025).
     void onTray(int mouseMessage);
     void openTrayMenu();

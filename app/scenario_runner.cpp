@@ -17,6 +17,10 @@
 
 #include "app/scenario_audio.h"
 
+#include "keys/key_capture.h"
+#include "keys/key_tables.h"
+#include "platform/input/simulated_hook.h"
+
 #include "platform/log/logger.h"
 #include "platform/qt/modal_window.h"
 #include "platform/qt/notification_bridge.h"
@@ -51,6 +55,7 @@ constexpr CommandShape kCommands[] = {
     {"expect-headset-light", 6, 6}, {"await-headset-light", 6, 6},
     {"tray-host", 2, 2}, {"tray-click", 2, 2}, {"menu-picture", 2, 2},
     {"pointer", 2, 2}, {"expect-active", 3, 3}, {"expect-routed", 4, 4}, {"expect-unrouted", 4, 4},
+    {"input", 3, 6},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -91,6 +96,37 @@ std::optional<long> parseNumber(const std::string& word, int base = 10) {
     long v = std::strtol(word.c_str(), &end, base);
     if (errno != 0 || end == word.c_str() || *end != '\0') return std::nullopt;
     return v;
+}
+
+// A key by its Linux key code, or by its keyboard-table name without spaces, in any case
+// ("A", "LCtrl", "PageUp", "Num1").
+std::optional<int> keyCodeFor(const std::string& word) {
+    if (auto code = parseNumber(word)) {
+        return *code > 0 && *code < 0x300 ? std::optional<int>(static_cast<int>(*code)) : std::nullopt;
+    }
+    constexpr std::string_view kPrefix = "keyboard_key_";
+    for (std::size_t row = 0; row < keys::kKeyboardRowCount; ++row) {
+        std::string_view key = keys::KeyboardTable[row].languageKey;
+        if (key.substr(0, kPrefix.size()) != kPrefix) continue;
+        std::string name;
+        for (char ch : key.substr(kPrefix.size())) {
+            if (ch != ' ') name.push_back(ch);
+        }
+        const auto code = keys::evdevCodeForRow(row);
+        if (code && ui::namesEqual(name, word)) return *code;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> buttonCodeFor(const std::string& word) {
+    static const std::pair<const char*, int> kButtons[] = {
+        {"left", input::button_code::kLeft},   {"right", input::button_code::kRight},
+        {"middle", input::button_code::kMiddle}, {"back", input::button_code::kSide},
+        {"forward", input::button_code::kExtra}};
+    for (const auto& [name, code] : kButtons) {
+        if (word == name) return code;
+    }
+    return std::nullopt;
 }
 
 void collectByName(ui::Control* at, const std::string& name, std::vector<ui::Control*>& out) {
@@ -537,6 +573,9 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
         }
         return true;
     }
+    if (cmd == "input") {
+        return simulateInput(w, reason);
+    }
     if (cmd == "press") {
         auto code = parseNumber(w[1]);
         if (!code || !env_.pressKey) {
@@ -783,6 +822,79 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
     }
     *reason = "unknown command";
     return false;
+}
+
+bool ScenarioRunner::simulateInput(const std::vector<std::string>& w, std::string* reason) {
+    input::SimulatedHook* hook = env_.input;
+    if (hook == nullptr) {
+        *reason = "macro recording does not listen to simulated input here (--record-source=sim)";
+        return false;
+    }
+    const std::string& what = w[1];
+    if (what == "wait") {
+        auto ms = parseNumber(w[2]);
+        if (w.size() != 3 || !ms || *ms < 0) {
+            *reason = "input wait MS";
+            return false;
+        }
+        hook->wait(*ms);
+        return true;
+    }
+    if (what == "expect") {
+        if (w.size() != 3 || (w[2] != "capturing" && w[2] != "released")) {
+            *reason = "input expect capturing|released";
+            return false;
+        }
+        if (hook->capturing() != (w[2] == "capturing")) {
+            *reason = hook->capturing() ? "the input is still captured" : "nothing captures the input";
+            return false;
+        }
+        return true;
+    }
+    const bool key = what == "key";
+    if ((!key && what != "button") || w.size() < 4) {
+        *reason = "input key KEY down|up|repeat|press, input button BUTTON down|up|click [at CONTROL], "
+                  "input wait MS, input expect capturing|released";
+        return false;
+    }
+    const std::optional<int> code = key ? keyCodeFor(w[2]) : buttonCodeFor(w[2]);
+    if (!code) {
+        *reason = key ? "no key " + w[2] : "buttons: left, right, middle, back, forward";
+        return false;
+    }
+    std::optional<input::Point> position;
+    if (!key && w.size() == 6 && w[4] == "at") {
+        ui::Control* c = control(w[5], reason);
+        QWidget* widget = c != nullptr ? qt::QtControl::widgetOf(c) : nullptr;
+        if (widget == nullptr) {
+            if (reason->empty()) *reason = "no widget " + w[5];
+            return false;
+        }
+        const QPoint centre = widget->mapToGlobal(widget->rect().center());
+        position = input::Point{centre.x(), centre.y()};
+    } else if (w.size() != 4) {
+        *reason = key ? "input key KEY ACTION" : "input button BUTTON ACTION [at CONTROL]";
+        return false;
+    }
+    const std::string& action = w[3];
+    std::vector<input::Action> actions;
+    if (action == "down") actions = {input::Action::Down};
+    else if (action == "up") actions = {input::Action::Up};
+    else if (key && action == "repeat") actions = {input::Action::Repeat};
+    else if (action == (key ? "press" : "click")) actions = {input::Action::Down, input::Action::Up};
+    if (actions.empty()) {
+        *reason = key ? "down, up, repeat or press expected" : "down, up or click expected";
+        return false;
+    }
+    // The press may end the capture (a key replacement): its release then goes nowhere.
+    if (!hook->press(key ? input::EventKind::Key : input::EventKind::Button, *code, actions[0], position)) {
+        *reason = "nothing captures the input";
+        return false;
+    }
+    if (actions.size() > 1) {
+        hook->press(key ? input::EventKind::Key : input::EventKind::Button, *code, actions[1], position);
+    }
+    return true;
 }
 
 bool ScenarioRunner::expect(const std::vector<std::string>& w, std::string* reason) {

@@ -21,6 +21,9 @@ class Simulator;
 namespace korvane::audiochip {
 class SimAudioChip;
 }
+namespace korvane::input {
+class SimulatedHook;
+}
 namespace korvane::ui {
 class Control;
 class ScriptedAnswers;
@@ -65,6 +68,9 @@ public:
         std::function<std::optional<bool>(const std::string&, const std::string&, const std::string&)> probeRoute;
         // What "user:" stands for at the start of a path (the program's user folder).
         std::filesystem::path userFolder;
+        // The simulated key and mouse input that macro recording listens to ("input …");
+        // nullptr: the program records from another source.
+        input::SimulatedHook* input = nullptr;
     };
 
     // Reads and checks a script; nullopt with *error on a malformed one.
@@ -83,6 +89,7 @@ private:
     bool run(const ScenarioLine& line, int* waitMs, std::string* reason);
     ui::Control* control(const std::string& spec, std::string* reason);
     bool expect(const std::vector<std::string>& words, std::string* reason);
+    bool simulateInput(const std::vector<std::string>& words, std::string* reason);
     size_t countLog(const std::string& text);
     void finish(int code);
 

@@ -140,6 +140,28 @@ std::optional<ScanCode> scanCodeForRow(std::size_t row) {
     return ScanCode{kKeyCodes[row].scan, kKeyCodes[row].extended};
 }
 
+std::optional<ScanCode> scanCodeForEvdevCode(int code) {
+    if (code <= 0) {
+        return std::nullopt;
+    }
+    for (const KeyCodes& keys : kKeyCodes) {
+        if (keys.evdev == code) {
+            return ScanCode{keys.scan, keys.extended};
+        }
+    }
+    for (const auto& [alias, row] : kAliases) {
+        if (alias == code && row < kKeyCodes.size()) {
+            return ScanCode{kKeyCodes[row].scan, kKeyCodes[row].extended};
+        }
+    }
+    // Linux numbers the rest of the original PC keyboard by its scan code.
+    constexpr int kLastPcKey = 88;  // F12
+    if (code <= kLastPcKey) {
+        return ScanCode{static_cast<uint8_t>(code), false};
+    }
+    return std::nullopt;
+}
+
 std::optional<std::size_t> rowForScanCode(ScanCode scan) {
     for (std::size_t i = 0; i < kKeyCodes.size(); ++i) {
         if (kKeyCodes[i].scan == scan.code && kKeyCodes[i].extended == scan.extended) {

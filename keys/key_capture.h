@@ -31,5 +31,9 @@ struct ScanCode {
 inline constexpr std::size_t kRecognitionRowCount = 113;
 std::optional<ScanCode> scanCodeForRow(std::size_t row);
 std::optional<std::size_t> rowForScanCode(ScanCode scan);
+// The set-1 scan code of an evdev key code: the code itself for the original PC keys without
+// the E0 prefix (1–88), the table's code and flag for the E0 keys and the international keys.
+// None for other codes.
+std::optional<ScanCode> scanCodeForEvdevCode(int code);
 
 }  // namespace korvane::keys

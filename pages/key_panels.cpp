@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "keys/panels/macro_recording.h"
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
 
@@ -15,11 +16,21 @@ constexpr const char* kMouseMenuCommands[] = {
     "right_down",  "right_up",  "right_click",  "forward_down", "forward_up", "forward_click",
     "back_down",   "back_up",   "back_click"};
 
-// Recordings that insert before or after the selected event, or replace its key.
-constexpr const char* kRecordMenuCommands[] = {
-    "redio_previous_record_time", "redio_previous_constant_time", "redio_previous_ignore_time",
-    "redio_later_record_time",    "redio_later_constant_time",    "redio_later_ignore_time",
-    "macro_action_edit"};
+// Recordings that insert before or after the selected event (with the recorded times, the
+// fixed delay or no delays), or replace its key.
+struct RecordCommand {
+    const char* name;
+    CMacroControlUI::Place place;
+    int delayMode;
+};
+constexpr RecordCommand kRecordMenuCommands[] = {
+    {"redio_previous_record_time", CMacroControlUI::Place::Before, 1},
+    {"redio_previous_constant_time", CMacroControlUI::Place::Before, 2},
+    {"redio_previous_ignore_time", CMacroControlUI::Place::Before, 3},
+    {"redio_later_record_time", CMacroControlUI::Place::After, 1},
+    {"redio_later_constant_time", CMacroControlUI::Place::After, 2},
+    {"redio_later_ignore_time", CMacroControlUI::Place::After, 3},
+    {"macro_action_edit", CMacroControlUI::Place::Replace, 3}};
 
 constexpr const char* kEdits[] = {
     "keyset_mouseswing_num_edit",  "keyset_mouseswing_delay_edit",  "keyset_mouseswing_speed_edit",
@@ -44,6 +55,9 @@ void KeyPanels::build(const std::vector<std::string>& macroNames, int kind) {
         macros_ = std::make_unique<CMacroControlUI>(item, services_, adapter_.get());
         macros_->SetFolder(adapter_->deviceDataFolder());
         macros_->LoadList();
+        if (keys::panels::MacroRecording* recording = page_.host().macroRecording()) {
+            macros_->ShowRecordSource(recording->Status().reasonKey);
+        }
     }
     if (ui::Control* item = ui::find(root, "ShootControlItem")) {
         shoot_ = std::make_unique<keys::panels::CShootControlUI>(item, services_);
@@ -54,10 +68,36 @@ void KeyPanels::build(const std::vector<std::string>& macroNames, int kind) {
 
 std::vector<MenuItem> KeyPanels::macroActionMenu(const ui::Language& language) {
     std::vector<MenuItem> items;
-    for (const char* command : kMouseMenuCommands) {
+    auto add = [&](const char* command) {
         items.push_back({command, language.text(std::string("macro_menu_") + command)});
+    };
+    // The recordings before and after the selected event, the hand-added mouse buttons, then
+    // the key replacement.
+    for (const RecordCommand& command : kRecordMenuCommands) {
+        if (command.place != CMacroControlUI::Place::Replace) add(command.name);
+    }
+    for (const char* command : kMouseMenuCommands) add(command);
+    for (const RecordCommand& command : kRecordMenuCommands) {
+        if (command.place == CMacroControlUI::Place::Replace) add(command.name);
     }
     return items;
+}
+
+void KeyPanels::startRecording(CMacroControlUI::Place place, int delayMode) {
+    if (keys::panels::MacroRecording* recording = page_.host().macroRecording()) {
+        recording->Start(*macros_, place, delayMode);
+    } else {
+        macros_->StartRecording();
+    }
+}
+
+void KeyPanels::stopRecording() {
+    keys::panels::MacroRecording* recording = page_.host().macroRecording();
+    if (recording != nullptr && recording->Target() == macros_.get()) {
+        recording->Stop();
+    } else {
+        macros_->StopRecording();
+    }
 }
 
 void KeyPanels::showKey(int position) {
@@ -128,8 +168,7 @@ bool KeyPanels::routeMacros(const ui::Notification& n) {
             {"macro_btn_uptop", &CMacroControlUI::MoveTop},
             {"macro_btn_downbottom", &CMacroControlUI::MoveBottom},
             {"macro_btn_delete", &CMacroControlUI::DeleteEvent},
-            {"macro_btn_deleteall", &CMacroControlUI::DeleteAll},
-            {"macro_btn_stopredio", &CMacroControlUI::StopRecording}};
+            {"macro_btn_deleteall", &CMacroControlUI::DeleteAll}};
         for (const auto& [name, button] : kButtons) {
             if (n.from(name)) return ui::take(n, [&] { (p.*button)(); });
         }
@@ -137,7 +176,10 @@ bool KeyPanels::routeMacros(const ui::Notification& n) {
         if (n.from("macro_btn_name_add")) return ui::take(n, [&] { p.Add(); });
         if (n.from("macro_btn_name_edit")) return ui::take(n, [&] { p.Rename(); });
         if (n.from("macro_btn_save")) return ui::take(n, [&] { p.Save(); });
-        if (n.from("macro_btn_starredio")) return ui::take(n, [&] { p.StartRecording(); });
+        if (n.from("macro_btn_starredio")) {
+            return ui::take(n, [&] { startRecording(CMacroControlUI::Place::Append, p.UseRecordedTime() ? 2 : 1); });
+        }
+        if (n.from("macro_btn_stopredio")) return ui::take(n, [&] { stopRecording(); });
         if (n.from("macro_btn_name_sub")) {
             return ui::take(n, [&] {
                 p.Delete();
@@ -186,9 +228,9 @@ bool KeyPanels::menuCommand(const std::string& command, bool probe) {
             return true;
         }
     }
-    for (const char* known : kRecordMenuCommands) {
-        if (command == known) {
-            if (!probe) macros_->StartRecording();
+    for (const RecordCommand& known : kRecordMenuCommands) {
+        if (command == known.name) {
+            if (!probe) startRecording(known.place, known.delayMode);
             return true;
         }
     }

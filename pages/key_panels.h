@@ -53,6 +53,9 @@ private:
     bool routeShoot(const ui::Notification& n);
 
     void build(const std::vector<std::string>& macroNames, int kind);
+    // Recording from live input through the window's recording, else only the editor's state.
+    void startRecording(keys::panels::CMacroControlUI::Place place, int delayMode);
+    void stopRecording();
 
     DevicePage& page_;
     std::function<std::vector<profile::KeyListEntry>()> keyList_;

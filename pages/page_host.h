@@ -11,6 +11,10 @@
 #include "ui/popup_menu.h"
 #include "ui/ui_services.h"
 
+namespace korvane::keys::panels {
+class MacroRecording;
+}
+
 namespace korvane::pages {
 
 // Plain window messages a page sends to its window.
@@ -30,6 +34,9 @@ class PageHost {
     virtual void showStatus(std::string_view text) = 0;
     // A popup menu at the pointer; the chosen command, or nothing when dismissed.
     virtual std::optional<std::string> popupMenu(const std::vector<ui::MenuItem>& items) = 0;
+    // The window's macro recording from live input (one for all pages); nullptr: the record
+    // buttons only switch the editor's recording state.
+    virtual keys::panels::MacroRecording* macroRecording() { return nullptr; }
 };
 
 }  // namespace korvane::pages

@@ -84,6 +84,7 @@ CMacroControlUI::CMacroControlUI(ui::Control* root, ui::UiServices services, Key
     exportButton_ = find("macro_btn_export");
     deleteButton_ = find("macro_btn_name_sub");
     renameButton_ = find("macro_btn_name_edit");
+    recordSource_ = find("macro_record_source_text");
     SetRecording(false);
 }
 
@@ -543,10 +544,10 @@ bool CMacroControlUI::RecordEvent(const MacroEvent& event, Place place, int dela
         if (s < 0) {
             return false;
         }
+        // The row keeps its press state: a key's press and release both name the same key.
         Json::Value& object = rows_[static_cast<std::size_t>(s)].event;
         object["Type"] = event.type;
         object["Button"] = event.button;
-        object["Action"] = std::string(actionText(event.down));
         lastRecordedRow_ = s;
         lastRecordedTick_ = tickMs;
         renderRows(s);
@@ -570,6 +571,20 @@ bool CMacroControlUI::RecordEvent(const MacroEvent& event, Place place, int dela
     lastRecordedTick_ = tickMs;
     renderRows(pendingSelection_);
     return true;
+}
+
+void CMacroControlUI::ShowRecordSource(std::string_view textKey) {
+    recordSourceKey_ = std::string(textKey);
+    if (recordSource_) {
+        // As the skin's own texts: the window sets it again when the language changes.
+        recordSource_->setAttribute("textkey", textKey);
+        recordSource_->setText(textKey.empty() ? std::string() : services_.language.text(textKey));
+    }
+}
+
+void CMacroControlUI::ApplyLanguage() {
+    renderRows(SelectedEvent());
+    ShowRecordSource(recordSourceKey_);
 }
 
 }  // namespace korvane::keys::panels

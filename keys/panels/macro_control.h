@@ -114,11 +114,16 @@ class CMacroControlUI {
     // One recorded event (key or mouse) into the rows at `place`, relative to the selected
     // row. Delay mode 1 gives the previous recorded row the time since it (`tickMs`, limited
     // to 65535), 2 the fixed delay, 3 zero; the new row's delay is the fixed delay in mode 2,
-    // else 0. Replace changes the selected row's key and keeps its delay. Nothing is added at
-    // 4000 rows. Returns whether the event was taken.
+    // else 0. Replace changes the selected row's key or button and keeps its press state and
+    // delay. Nothing is added at 4000 rows. Returns whether the event was taken.
     bool RecordEvent(const MacroEvent& event, Place place, int delayMode, std::int64_t tickMs);
 
-    void ApplyLanguage() { renderRows(SelectedEvent()); }
+    // "macro_record_source_text": where recording takes its keys from and why (a language
+    // key, kept for language switches).
+    void ShowRecordSource(std::string_view textKey);
+    std::string RecordSourceKey() const { return recordSourceKey_; }
+
+    void ApplyLanguage();
 
   private:
     struct Row {
@@ -146,11 +151,13 @@ class CMacroControlUI {
     int lastRecordedRow_ = -1;
     int pendingSelection_ = -1;
     std::int64_t lastRecordedTick_ = 0;
+    std::string recordSourceKey_;
 
     ui::ControlRef names_, actions_, actionLayout_, moveLayout_, nameEdit_, nameTab_;
     ui::ControlRef actionHeader_, delayHeader_, delayEdit_, fixedDelay_, checkTime_;
     ui::ControlRef moveLeft_, moveRight_, moveUp_, moveDown_;
     ui::ControlRef startRecord_, stopRecord_, exportButton_, deleteButton_, renameButton_;
+    ui::ControlRef recordSource_;
 };
 
 }  // namespace korvane::keys::panels

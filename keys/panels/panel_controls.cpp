@@ -77,7 +77,8 @@ void declareMacroControls(ui::RequiredControls& r) {
                                   {"macro_inset_moveleftkey_btn", ControlKind::Button},
                                   {"macro_inset_moverightkey_btn", ControlKind::Button},
                                   {"macro_inset_moveupkey_btn", ControlKind::Button},
-                                  {"macro_inset_movedownkey_btn", ControlKind::Button}});
+                                  {"macro_inset_movedownkey_btn", ControlKind::Button},
+                                  {"macro_record_source_text", ControlKind::Label}});
 }
 
 void declareShootControls(ui::RequiredControls& r) {

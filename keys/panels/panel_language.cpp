@@ -5,6 +5,7 @@
 #include "keys/event_file.h"
 #include "keys/key_tables.h"
 #include "keys/macro_event.h"
+#include "platform/input/device_hook.h"
 
 namespace korvane::keys::panels {
 
@@ -31,6 +32,7 @@ std::vector<std::string_view> keyPanelLanguageKeys() {
     keys.insert(keys.end(), kRunModeTextKeys.begin(), kRunModeTextKeys.end());
     keys.insert(keys.end(), {"macro_state_down", "macro_state_up", "macro_delay_ms",
                              "message_text_4", "message_text_7", "message_text_16"});
+    keys.insert(keys.end(), input::kStatusTextKeys.begin(), input::kStatusTextKeys.end());
     for (const FileCheck check :
          {FileCheck::DelaysClamped, FileCheck::Unreadable, FileCheck::TooLarge,
           FileCheck::NotEventFile, FileCheck::TooManyEvents, FileCheck::BadEvent}) {

@@ -9,7 +9,9 @@
 #include <functional>
 #include <map>
 
+#include "keys/panels/macro_recording.h"
 #include "platform/files/json_document.h"
+#include "platform/input/simulated_hook.h"
 #include "tests/support/fake_mouse_driver.h"
 #include "tests/support/mouse_rig.h"
 #include "ui/skin_file.h"
@@ -401,6 +403,77 @@ struct FakeRig {
     FakeMouseDriver* driver = nullptr;
     MouseRig rig;
 };
+
+TEST(MousePageMacros, TheMacroActionMenuOffersAndStartsTheRecordings) {
+    MouseRig rig;
+    writeMacros(rig.deviceFolder(), {2});
+    ASSERT_TRUE(rig.host.language.load(korvane::testing::sourceRoot() / "skin" / "lan_en.json"));
+    static_cast<ui::MemoryControl*>(rig.page->find("MacroControlItem"))
+        ->add(korvane::testing::pageFromSkin(korvane::testing::sourceRoot() /
+                                             "skin/XML/CustomControlXML/MacroControl.ui"));
+    input::SimulatedHook hook;
+    keys::panels::MacroRecording recording(hook, rig.host.dispatcher_);
+    rig.host.recording = &recording;
+    rig.connectAndLoad();
+    rig.mousePage->CreateKeyPanels();
+    KeyPanels* panels = rig.mousePage->keyPanels();
+    ASSERT_NE(panels, nullptr);
+    ASSERT_NE(panels->macros(), nullptr);
+    keys::panels::CMacroControlUI& editor = *panels->macros();
+    ASSERT_EQ(editor.EventCount(), 2);
+    EXPECT_EQ(rig.control("macro_record_source_text")->text(), "Recording simulated keys and buttons.");
+    // Kept as a language key, so a language switch shows it anew.
+    EXPECT_EQ(rig.control("macro_record_source_text")->attribute("textkey"), "macro_record_source_sim");
+
+    // The menu: the recordings before and after, the mouse buttons, the key replacement, each
+    // with its text in both languages.
+    const std::vector<std::string> commands = {
+        "redio_previous_record_time", "redio_previous_constant_time", "redio_previous_ignore_time",
+        "redio_later_record_time", "redio_later_constant_time", "redio_later_ignore_time",
+        "left_down", "left_up", "left_click", "middle_down", "middle_up", "middle_click",
+        "right_down", "right_up", "right_click", "forward_down", "forward_up", "forward_click",
+        "back_down", "back_up", "back_click", "macro_action_edit"};
+    for (const char* code : {"en", "cn"}) {
+        ui::Language language;
+        ASSERT_TRUE(language.load(ui::Language::fileFor(korvane::testing::sourceRoot() / "skin", code)));
+        const std::vector<ui::MenuItem> items = KeyPanels::macroActionMenu(language);
+        ASSERT_EQ(items.size(), commands.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].command, commands[i]);
+            EXPECT_TRUE(language.contains("macro_menu_" + commands[i])) << code << " " << commands[i];
+        }
+    }
+
+    // "After, with the fixed delay" from the menu of the first event.
+    memory(rig.control("macro_fixed_time_edit"))->setText("45");
+    rig.control("macro_action_list")->selectItem(0, ui::Notify::No);
+    rig.host.menuAnswer = "redio_later_constant_time";
+    memory(rig.control("macro_action_list"))->emitNotification("itemactivate", 0);
+    ASSERT_EQ(rig.host.menus.size(), 1u);
+    EXPECT_EQ(rig.host.menus[0].size(), commands.size());
+    EXPECT_TRUE(recording.Active());
+    EXPECT_EQ(recording.Target(), &editor);
+    EXPECT_TRUE(hook.capturing());
+    EXPECT_FALSE(rig.control("macro_btn_starredio")->visible());
+    ASSERT_TRUE(hook.press(input::EventKind::Key, 48 /* B */, input::Action::Down));
+    EXPECT_EQ(editor.EventAt(1), (keys::MacroEvent{keys::event_kind::kKey, 0x05, true, 45}));
+    memory(rig.control("macro_btn_stopredio"))->click();
+    EXPECT_FALSE(recording.Active());
+    EXPECT_FALSE(hook.capturing());
+    EXPECT_EQ(editor.EventCount(), 3);
+
+    // The record button appends, with the recorded times unless the fixed delay is chosen.
+    memory(rig.control("macro_btn_starredio"))->click();
+    EXPECT_TRUE(hook.capturing());
+    hook.press(input::EventKind::Key, 46 /* C */, input::Action::Down);
+    hook.wait(70);
+    hook.press(input::EventKind::Key, 46, input::Action::Up);
+    memory(rig.control("macro_btn_stopredio"))->click();
+    EXPECT_FALSE(hook.capturing());
+    ASSERT_EQ(editor.EventCount(), 5);
+    EXPECT_EQ(editor.EventAt(3), (keys::MacroEvent{keys::event_kind::kKey, 0x06, true, 70}));
+    EXPECT_EQ(editor.EventAt(4), (keys::MacroEvent{keys::event_kind::kKey, 0x06, false, 0}));
+}
 
 TEST(MousePageWrites, AChangeTheMouseDoesNotTakeIsShownAndKept) {
     const std::pair<int, const char*> cases[] = {

@@ -45,9 +45,11 @@ class TestPageHost : public devices::DeviceHost, public pages::PageHost {
         }
     }
     void showStatus(std::string_view text) override { statusLines.emplace_back(text); }
-    std::optional<std::string> popupMenu(const std::vector<ui::MenuItem>&) override {
+    std::optional<std::string> popupMenu(const std::vector<ui::MenuItem>& items) override {
+        menus.push_back(items);
         return menuAnswer;
     }
+    keys::panels::MacroRecording* macroRecording() override { return recording; }
 
     struct Sent {
         int message;
@@ -57,6 +59,8 @@ class TestPageHost : public devices::DeviceHost, public pages::PageHost {
     std::function<void(int, std::int64_t, std::int64_t)> onMessage;
     std::vector<std::string> statusLines;
     std::optional<std::string> menuAnswer;
+    std::vector<std::vector<ui::MenuItem>> menus;  // every menu asked for
+    keys::panels::MacroRecording* recording = nullptr;
     // What openAudioChip hands out (nullptr: no sound card).
     std::shared_ptr<audiochip::AudioChipLibrary> audioChip;
     ui::ManualDispatcher dispatcher_;
