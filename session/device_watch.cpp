@@ -31,6 +31,7 @@ void DeviceWatch::pause(std::stop_token& stop, std::chrono::milliseconds duratio
 void DeviceWatch::run(std::stop_token stop) {
     device::HidChannel enumerator(&backend_);
     bool firstScanPending = true;
+    std::vector<std::string> lastDenied;
     for (;;) {
         pause(stop, std::chrono::milliseconds(1));
         if (stop.stop_requested()) {
@@ -38,14 +39,24 @@ void DeviceWatch::run(std::stop_token stop) {
             return;
         }
         if (anyUnbound()) {
-            bool listed = device::scanInterfaces(backend_, enumerator, slots_, [&](size_t slot) {
-                if (handlers_.found) {
-                    executor_.send([&, slot] { handlers_.found(slot); }, stop);
-                }
-            });
+            std::vector<std::string> denied;
+            bool listed = device::scanInterfaces(
+                backend_, enumerator, slots_,
+                [&](size_t slot) {
+                    if (handlers_.found) {
+                        executor_.send([&, slot] { handlers_.found(slot); }, stop);
+                    }
+                },
+                [&](const std::string& path) { denied.push_back(path); });
             if (!listed) {
                 log::debug("listing the HID interfaces failed; the device watch ends");
                 return;
+            }
+            if (denied != lastDenied) {
+                lastDenied = denied;
+                if (handlers_.denied) {
+                    executor_.post([handler = handlers_.denied, denied = std::move(denied)] { handler(denied); });
+                }
             }
             if (firstScanPending) {
                 firstScanPending = false;

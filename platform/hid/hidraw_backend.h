@@ -34,6 +34,9 @@ class HidrawBackend : public Backend {
     std::string name() const override { return "hidraw"; }
     bool enumerate(std::vector<InterfaceInfo>& out) override;
     std::unique_ptr<Device> open(const std::string& path, const OpenMode& mode) override;
+    // EACCES and EPERM from the node are NoPermission: no udev rule gives this user the node.
+    std::unique_ptr<Device> tryOpen(const std::string& path, const OpenMode& mode,
+                                    OpenFailure& failure) override;
     void setTrace(std::shared_ptr<WireTrace> trace) override;
 
     // Shared with the open handles, so that they follow setTrace and may
