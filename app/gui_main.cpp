@@ -56,13 +56,15 @@ using namespace korvane;
 
 constexpr const char* kUsage =
     "usage: korvane [--simulate=LIST] [--hid-trace FILE] [--sim-dump FILE] [--script FILE]\n"
-    "               [--language=en|cn] [--update-url URL] [--verbose]\n"
+    "               [--language=en|cn] [--update-url URL] [--hidden] [--verbose]\n"
     "  --simulate=LIST  run on simulated devices (comma-separated: mouse, mouse-receiver,\n"
     "                   keyboard, keyboard-receiver, pad, headset; empty: none plugged yet)\n"
     "  --hid-trace FILE write every HID report to FILE\n"
     "  --sim-dump FILE  write the simulated devices' memory to FILE at exit\n"
     "  --script FILE    run a scenario against the window and exit with its result\n"
-    "  --update-url URL the update service's base URL (else $KORVANE_UPDATE_URL, else the default)\n";
+    "  --update-url URL the update service's base URL (else $KORVANE_UPDATE_URL, else the default)\n"
+    "  --hidden, --tray start in the system tray without showing the window (the window shows\n"
+    "                   where the desktop has no tray)\n";
 
 struct Options {
     std::optional<std::vector<std::string>> simulate;
@@ -71,6 +73,7 @@ struct Options {
     std::string script;
     std::string language;
     std::string updateUrl;
+    bool hidden = false;
     bool verbose = false;
 };
 
@@ -115,6 +118,8 @@ std::optional<Options> parse(const QStringList& arguments) {
                    valueOf(i, a, "--update-url", o.updateUrl)) {
         } else if (a == "--verbose" || a == "-v") {
             o.verbose = true;
+        } else if (a == "--hidden" || a == "--tray") {
+            o.hidden = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -194,6 +199,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(app::kWindowTitle.data(),
                                                        static_cast<int>(app::kWindowTitle.size())));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Docks and task bars find the program's desktop entry (name, icon) by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
 
     app::SingleInstance instance(app::SingleInstance::defaultSocketPath());
     if (instance.notifyRunning()) {
@@ -305,7 +312,7 @@ int main(int argc, char** argv) {
                                    [updateUrl](const device::UpdateIdentity& row, std::stop_token stop) {
                                        return askUpdateService(updateUrl, row, std::move(stop));
                                    },
-                                   update::InstalledProgramVersion()},
+                                   update::InstalledProgramVersion(), options->hidden},
             qt::QtControl::of(window));
         ui::Control* root = qt::QtControl::of(window);
         root->setNotificationHandler([&mainWindow](const ui::Notification& n) { mainWindow.onNotify(n); });
@@ -392,7 +399,12 @@ int main(int argc, char** argv) {
                                                                const std::string& name) {
                                                      return mainWindow.probeRoute(family, type, name);
                                                  },
-                                                 app::userFolder()},
+                                                 app::userFolder(),
+                                                 [simBus](const std::string& device, bool denied) {
+                                                     if (simBus == nullptr) return false;
+                                                     simBus->setAccessDenied(device, denied);
+                                                     return true;
+                                                 }},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });
         }

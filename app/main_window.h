@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/access_notice.h"
 #include "app/desktop_settings.h"
 #include "app/firmware_check.h"
 #include "app/session_bus.h"
@@ -95,6 +96,9 @@ public:
         std::function<settings::UpdateAnswer(const device::UpdateIdentity&, std::stop_token)> updateQuery;
         // The installed program's version for the update check (0: the program row is left out).
         std::int32_t programVersion = 0;
+        // Started at login (--hidden): the first scan leaves the window in the tray, where there
+        // is one.
+        bool startHidden = false;
     };
 
     // `root` is the window's control tree (the skin's main window).
@@ -199,6 +203,7 @@ public:
     void commandLost(devices::CKorvaneUSBDevice& device) override;
     void interfaceFound() override;
     void firstScanDone() override;
+    void accessDenied(const std::vector<std::string>& paths) override;
 
     // The control names this window looks up in its skin.
     static void declareControls(ui::RequiredControls& required);
@@ -315,6 +320,10 @@ private:
     FirmwareCheck firmware_;
     // "windowdeviceset_": the desktop's keyboard and mouse settings.
     DesktopSettingsLauncher desktopSettings_;
+    // Supported devices this user may not open: the "no device" panel says how to fix it.
+    AccessNotice accessNotice_;
+    // A hidden start: nothing found before the first scan ends brings the window forward.
+    bool holdHidden_ = false;
 };
 
 }  // namespace korvane::app

@@ -65,6 +65,9 @@ public:
         std::function<std::optional<bool>(const std::string&, const std::string&, const std::string&)> probeRoute;
         // What "user:" stands for at the start of a path (the program's user folder).
         std::filesystem::path userFolder;
+        // "access DEV denied|granted": the simulated bus refuses this user the device's
+        // interfaces, as a hidraw node without a udev rule does (false: no simulated bus).
+        std::function<bool(const std::string&, bool)> setAccess;
     };
 
     // Reads and checks a script; nullopt with *error on a malformed one.
