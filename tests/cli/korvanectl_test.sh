@@ -102,6 +102,12 @@ expect_code 2 "$ctl" --simulate=mouse --sim-state "$home/damaged.json" dpi
 expect_code 0 "$ctl" udev-rules
 grep -q '^SUBSYSTEM=="hidraw", ATTRS{idVendor}=="320f", ATTRS{idProduct}=="221c", TAG+="uaccess"$' "$home/out" \
     || fail "no rule for the mouse: $(cat "$home/out")"
+if command -v udevadm >/dev/null && udevadm verify --help >/dev/null 2>&1; then
+    cp "$home/out" "$home/70-korvane.rules"
+    udevadm verify "$home/70-korvane.rules" || fail "udevadm verify refuses the rules"
+else
+    echo "udevadm has no verify command here (it came with udev 254; Debian 12 has 252): the rules' syntax is not checked by udev"
+fi
 entry="$XDG_CONFIG_HOME/autostart/org.korvane.Korvane.desktop"
 expect_code 0 "$ctl" autostart status
 grep -q "^off:" "$home/out" || fail "autostart is on before it was switched on"

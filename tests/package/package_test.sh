@@ -89,7 +89,7 @@ if command -v udevadm >/dev/null && udevadm verify --help >/dev/null 2>&1; then
     udevadm verify "$rules" || fail "udevadm verify refuses the rules"
     echo "udevadm verify: the rules are valid"
 else
-    echo "udevadm verify is not available here (udev before version 254, as in Debian 12): the rules' syntax is not checked by udev"
+    echo "udevadm has no verify command here (it came with udev 254; Debian 12 has 252): the rules' syntax is not checked by udev"
 fi
 
 # ---- The clean root ------------------------------------------------------------------------
@@ -166,7 +166,12 @@ case $mode in
         cp "$deb" "$checks" "$scenario" "$work/upper/tmp/"
         unshare --mount --fork /bin/bash -euo pipefail -c '
             made=$1; work=$2; deb=$3
-            mount -t overlay overlay -o "lowerdir=$made,upperdir=$work/upper,workdir=$work/overlay-work" "$work/root"
+            if ! mount -t overlay overlay -o "lowerdir=$made,upperdir=$work/upper,workdir=$work/overlay-work" \
+                "$work/root" 2>/dev/null; then
+                echo "overlayfs is not available here: the clean root is copied" >&2
+                cp -a "$made/." "$work/root/"
+                cp -a "$work/upper/tmp/." "$work/root/tmp/"
+            fi
             mount -t proc proc "$work/root/proc"
             chroot "$work/root" sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt install -y -q --no-install-recommends ./$deb" \
                 >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
