@@ -428,11 +428,11 @@ void CMainWnd::interfaceFound() {
 }
 
 void CMainWnd::firstScanDone() {
-    const bool stayInTray = holdHidden_ && context_.shell.trayAvailable();
+    const bool hidden = holdHidden_;
     holdHidden_ = false;
-    if (!stayInTray) {
+    if (!hidden || !context_.shell.trayAvailable()) {
         // Without a tray a hidden window could not be brought back: it shows.
-        if (context_.startHidden) log::debug("hidden start without a system tray: the window shows");
+        if (hidden) log::debug("hidden start without a system tray: the window shows");
         onInstanceMessage(0, 0);
         return;
     }
@@ -612,6 +612,7 @@ void CMainWnd::onTabOption(const ui::Notification& n) {
 // Messages
 
 void CMainWnd::onInstanceMessage(int64_t wParam, int64_t lParam) {
+    holdHidden_ = false;  // a second start wants the window, hidden start or not
     log::debugf("软件标示 %d，%xd%xd", 0, static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
     restoreAndRaise();
 }
