@@ -33,17 +33,32 @@ std::filesystem::path programFolder() {
     if (auto dir = fromEnvironment("KORVANE_DATA_DIR"); !dir.empty()) {
         return dir;
     }
-    // Installed, both programs sit in bin/ beside share/; in the build tree korvanectl sits
-    // one folder deeper than the window.
     const std::filesystem::path exe = executableFolder();
+    std::error_code ec;
+    if (const auto installed = (exe / KORVANE_INSTALLED_DATA_FROM_BIN).lexically_normal();
+        std::filesystem::is_directory(installed / "skin", ec) ||
+        std::filesystem::is_directory(installed / "DefaultData", ec)) {
+        return installed;
+    }
+    // In the build tree korvanectl sits one folder deeper than the window.
     for (const std::filesystem::path& up : {exe / "..", exe / ".." / ".."}) {
         const std::filesystem::path candidate = (up / "share" / "korvane").lexically_normal();
-        std::error_code ec;
         if (std::filesystem::is_directory(candidate, ec)) {
             return candidate;
         }
     }
     return (exe / ".." / "share" / "korvane").lexically_normal();
+}
+
+std::filesystem::path windowProgram() {
+    const std::filesystem::path exe = executableFolder();
+    std::error_code ec;
+    for (const std::filesystem::path& candidate : {exe / "korvane", exe / ".." / "korvane"}) {
+        if (std::filesystem::is_regular_file(candidate, ec)) {
+            return candidate.lexically_normal();
+        }
+    }
+    return exe / "korvane";
 }
 
 std::filesystem::path userFolder() {

@@ -11,9 +11,15 @@ namespace korvane::app {
 inline constexpr std::string_view kWindowTitle = "Lumeris三代RGB有线版 Keyboard";
 
 // The program folder (holds "skin", "DefaultData", "Font"): $KORVANE_DATA_DIR
-// when set, else the first "share/korvane" one or two folders above the executable's
-// (the window and an installed korvanectl: one; korvanectl in the build tree: two).
+// when set, else the installed data folder as seen from the installed programs' folder
+// (<prefix>/share/korvane from <prefix>/bin unless configured otherwise), else the first
+// "share/korvane" one or two folders above the executable's (the build tree: the window one,
+// korvanectl two).
 std::filesystem::path programFolder();
+
+// The window program: "korvane" beside this executable (installed), else one folder above
+// (korvanectl in the build tree); the path beside it when neither exists.
+std::filesystem::path windowProgram();
 
 // $XDG_DATA_HOME (default ~/.local/share) + the window title; created when missing.
 std::filesystem::path userFolder();

@@ -63,7 +63,8 @@ using namespace korvane;
 
 constexpr const char* kUsage =
     "usage: korvane [--simulate=LIST] [--hid-trace FILE] [--sim-dump FILE] [--script FILE]\n"
-    "               [--language=en|cn] [--update-url URL] [--record-source=SOURCE] [--verbose]\n"
+    "               [--language=en|cn] [--update-url URL] [--record-source=SOURCE] [--hidden]\n"
+    "               [--verbose]\n"
     "  --simulate=LIST  run on simulated devices (comma-separated: mouse, mouse-receiver,\n"
     "                   keyboard, keyboard-receiver, pad, headset; empty: none plugged yet)\n"
     "  --hid-trace FILE write every HID report to FILE\n"
@@ -71,7 +72,9 @@ constexpr const char* kUsage =
     "  --script FILE    run a scenario against the window and exit with its result\n"
     "  --update-url URL the update service's base URL (else $KORVANE_UPDATE_URL, else the default)\n"
     "  --record-source=SOURCE  where macro recording takes keys and buttons from: evdev, window,\n"
-    "                   sim or auto (else $KORVANE_RECORD_SOURCE; default auto, sim with --script)\n";
+    "                   sim or auto (else $KORVANE_RECORD_SOURCE; default auto, sim with --script)\n"
+    "  --hidden, --tray start in the system tray without showing the window (the window shows\n"
+    "                   where the desktop has no tray)\n";
 
 struct Options {
     std::optional<std::vector<std::string>> simulate;
@@ -81,6 +84,7 @@ struct Options {
     std::string language;
     std::string updateUrl;
     std::string recordSource;
+    bool hidden = false;
     bool verbose = false;
 };
 
@@ -125,6 +129,8 @@ std::optional<Options> parse(const QStringList& arguments) {
                    valueOf(i, a, "--update-url", o.updateUrl) || valueOf(i, a, "--record-source", o.recordSource)) {
         } else if (a == "--verbose" || a == "-v") {
             o.verbose = true;
+        } else if (a == "--hidden" || a == "--tray") {
+            o.hidden = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -231,6 +237,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(app::kWindowTitle.data(),
                                                        static_cast<int>(app::kWindowTitle.size())));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Docks and task bars find the program's desktop entry (name, icon) by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
 
     app::SingleInstance instance(app::SingleInstance::defaultSocketPath());
     if (instance.notifyRunning()) {
@@ -376,7 +384,8 @@ int main(int argc, char** argv) {
                                    [updateUrl](const device::UpdateIdentity& row, std::stop_token stop) {
                                        return askUpdateService(updateUrl, row, std::move(stop));
                                    },
-                                   update::InstalledProgramVersion(), audioDaemon.get(), &macroRecording},
+                                   update::InstalledProgramVersion(), audioDaemon.get(), &macroRecording,
+                                   options->hidden},
             qt::QtControl::of(window));
         musicWindow = &mainWindow;
         ui::Control* root = qt::QtControl::of(window);
@@ -468,7 +477,12 @@ int main(int argc, char** argv) {
                                                      return mainWindow.probeRoute(family, type, name);
                                                  },
                                                  app::userFolder(),
-                                                 options->recordSource == "sim" ? &simInput : nullptr},
+                                                 options->recordSource == "sim" ? &simInput : nullptr,
+                                                 [simBus](const std::string& device, bool denied) {
+                                                     if (simBus == nullptr) return false;
+                                                     simBus->setAccessDenied(device, denied);
+                                                     return true;
+                                                 }},
                 std::move(*lines), options->script);
             runner->start([](int code) { qt::quitMessageLoop(code); });
         }

@@ -131,6 +131,7 @@ CMainWnd::CMainWnd(Context context, ui::Control* root)
                 FirmwareCheck::Actions{[this] { ui::setVisible(root_.get(), "No_device_Link", true); }, startDetached,
                                        [this] { context_.shell.quit(0); }}) {
     session_ = std::make_unique<session::Session>(*this, executor_, *this, context_.makeDevice);
+    holdHidden_ = context_.startHidden;
     lightOwner_.setStatusControl(root);
     context_.shell.setTrayHandler([this](int mouseMessage) { onMessage(message::kTray, 0, mouseMessage); });
     if (root != nullptr) {
@@ -172,6 +173,8 @@ void CMainWnd::declareControls(ui::RequiredControls& required) {
                                  {"device_switch", K::Tab},
                                  {"device_power_switch", K::Tab},
                                  {"No_device_Link", K::Container},
+                                 {"no_device_title", K::Label},
+                                 {"no_device_text", K::Label},
                                  {"nodevice_ok_btn", K::Button},
                                  {"closebtn", K::Button},
                                  {"minbtn", K::Button},
@@ -445,9 +448,34 @@ void CMainWnd::commandLost(devices::CKorvaneUSBDevice& device) {
     }
 }
 
-void CMainWnd::interfaceFound() { restoreAndRaise(); }
+void CMainWnd::interfaceFound() {
+    if (!holdHidden_) restoreAndRaise();
+}
 
-void CMainWnd::firstScanDone() { onInstanceMessage(0, 0); }
+void CMainWnd::firstScanDone() {
+    const bool hidden = holdHidden_;
+    holdHidden_ = false;
+    if (!hidden || !context_.shell.trayAvailable()) {
+        // Without a tray a hidden window could not be brought back: it shows.
+        if (hidden) log::debug("hidden start without a system tray: the window shows");
+        onInstanceMessage(0, 0);
+        return;
+    }
+    log::debug("hidden start: the window stays in the tray");
+    updateNoDevicePanel();
+    for (auto list : {session::Session::kMice, session::Session::kKeyboards}) {
+        for (auto* d : session_->devices(list)) {
+            d->markDisplayPending();
+        }
+    }
+}
+
+void CMainWnd::accessDenied(const std::vector<std::string>& paths) {
+    if (accessNotice_.update(root_.get(), context_.services.language, paths)) {
+        showStatus(accessNotice_.statusText(context_.services.language));
+        if (!holdHidden_) restoreAndRaise();
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Tabs
@@ -609,6 +637,7 @@ void CMainWnd::onTabOption(const ui::Notification& n) {
 // Messages
 
 void CMainWnd::onInstanceMessage(int64_t wParam, int64_t lParam) {
+    holdHidden_ = false;  // a second start wants the window, hidden start or not
     log::debugf("软件标示 %d，%xd%xd", 0, static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
     restoreAndRaise();
 }

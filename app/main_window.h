@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/access_notice.h"
 #include "app/desktop_settings.h"
 #include "app/firmware_check.h"
 #include "app/music_link.h"
@@ -104,6 +105,9 @@ public:
         MusicLink* music = nullptr;
         // Macro recording from live input (nullptr: the record buttons only switch the editor).
         keys::panels::MacroRecording* macroRecording = nullptr;
+        // Started at login (--hidden): the first scan leaves the window in the tray, where there
+        // is one.
+        bool startHidden = false;
     };
 
     // `root` is the window's control tree (the skin's main window).
@@ -214,6 +218,7 @@ public:
     void commandLost(devices::CKorvaneUSBDevice& device) override;
     void interfaceFound() override;
     void firstScanDone() override;
+    void accessDenied(const std::vector<std::string>& paths) override;
 
     // The control names this window looks up in its skin.
     static void declareControls(ui::RequiredControls& required);
@@ -350,6 +355,10 @@ private:
     FirmwareCheck firmware_;
     // "windowdeviceset_": the desktop's keyboard and mouse settings.
     DesktopSettingsLauncher desktopSettings_;
+    // Supported devices this user may not open: the "no device" panel says how to fix it.
+    AccessNotice accessNotice_;
+    // A hidden start: nothing found before the first scan ends brings the window forward.
+    bool holdHidden_ = false;
 };
 
 }  // namespace korvane::app

@@ -56,6 +56,7 @@ constexpr CommandShape kCommands[] = {
     {"tray-host", 2, 2}, {"tray-click", 2, 2}, {"menu-picture", 2, 2},
     {"pointer", 2, 2}, {"expect-active", 3, 3}, {"expect-routed", 4, 4}, {"expect-unrouted", 4, 4},
     {"input", 3, 6},
+    {"access", 3, 3},
 };
 
 std::vector<std::string> withCommand(std::vector<std::string> words, const char* command) {
@@ -447,6 +448,17 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
         } else {
             *reason = "fault kinds: noanswer [N|all], status HEX [N|all], delay MS [N|all], unplug-after N, clear"
                       " (each may end in \"on HEX\": only that command)";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "access") {
+        if (w[2] != "denied" && w[2] != "granted") {
+            *reason = "denied or granted expected";
+            return false;
+        }
+        if (!env_.setAccess || !env_.setAccess(w[1], w[2] == "denied")) {
+            *reason = "no simulated devices";
             return false;
         }
         return true;

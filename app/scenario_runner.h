@@ -71,6 +71,9 @@ public:
         // The simulated key and mouse input that macro recording listens to ("input …");
         // nullptr: the program records from another source.
         input::SimulatedHook* input = nullptr;
+        // "access DEV denied|granted": the simulated bus refuses this user the device's
+        // interfaces, as a hidraw node without a udev rule does (false: no simulated bus).
+        std::function<bool(const std::string&, bool)> setAccess;
     };
 
     // Reads and checks a script; nullopt with *error on a malformed one.

@@ -13,6 +13,7 @@
 
 #include "cli/command_support.h"
 #include "cli/key_names.h"
+#include "cli/setup_commands.h"
 #include "cli/sound_command.h"
 #include "drivers/device_driver.h"
 #include "drivers/mouse_sensitivity.h"
@@ -101,6 +102,17 @@ constexpr CommandInfo kCommands[] = {
      "                            position when no profile has that name)\n"
      "  profile export FILE       the selected profile to FILE (JSON)\n"
      "  profile import FILE       FILE becomes a new profile\n"},
+    {"udev-rules", "udev-rules",
+     "The udev rules that let the user logged in at the seat open the supported devices\n"
+     "(their /dev/hidraw nodes), one per device; nobody else gets access. The installation\n"
+     "puts them in the udev rules folder as 70-korvane.rules. To add them by hand:\n"
+     "  korvanectl udev-rules | sudo tee /etc/udev/rules.d/70-korvane.rules\n"
+     "then unplug the devices and plug them in again.\n"},
+    {"autostart", "autostart [on | off | status]",
+     "Whether Korvane starts at login, hidden in the system tray (an entry in the user's\n"
+     "autostart folder, $XDG_CONFIG_HOME/autostart).\n"
+     "  autostart [status]        say whether it does\n"
+     "  autostart on | off        start it at login, or no longer\n"},
 };
 
 const CommandInfo* commandInfo(const std::string& name) {
@@ -1195,6 +1207,9 @@ Output runCommand(const Invocation& inv, ControlTarget& target) {
             return usageError("list takes nothing more");
         }
         return runList(inv, target);
+    }
+    if (isSetupCommand(command)) {
+        return usageError(command + " is run by korvanectl itself, not by the window");
     }
     if (command == "info") return runInfo(inv, target);
     if (command == "dpi") return runDpi(inv, target);

@@ -26,6 +26,9 @@ class HeadlessSession : public ControlTarget,
     // Finds the connected devices and reads each one that answers (its layout and selected
     // profile). False, with `error` set, when the HID interfaces cannot be listed.
     bool connect(std::string* error);
+    // The interfaces of supported devices that connect() found but may not open (no udev rule
+    // gives this user access).
+    const std::vector<std::string>& deniedInterfaces() const { return session_->deniedInterfaces(); }
 
     // DeviceHost. There is no screen here: the size the mouse holds from the window's last
     // write is sent back unchanged (1920 × 1080 when it holds none).

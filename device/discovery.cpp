@@ -3,7 +3,8 @@
 namespace korvane::device {
 
 bool scanInterfaces(hid::Backend& backend, HidChannel& enumerator, SlotList& slots,
-                    const std::function<void(size_t slot)>& onBound) {
+                    const std::function<void(size_t slot)>& onBound,
+                    const std::function<void(const std::string& path)>& onDenied) {
     if (!enumerator.enumerate()) {
         return false;
     }
@@ -16,6 +17,9 @@ bool scanInterfaces(hid::Backend& backend, HidChannel& enumerator, SlotList& slo
         {
             HidChannel probe(&backend);
             if (!probe.open(*path, true, false, true, false)) {
+                if (probe.openFailure() == hid::OpenFailure::NoPermission && onDenied) {
+                    onDenied(*path);
+                }
                 continue;  // tried again on the next scan
             }
             hid::Attributes attributes = probe.attributes();

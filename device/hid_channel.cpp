@@ -112,7 +112,12 @@ bool HidChannel::open(const std::string& path, bool readAccess, bool writeAccess
         return false;
     }
     hid::OpenMode mode{readAccess, writeAccess, overlapped, exclusive};
-    std::unique_ptr<hid::Device> device = backend_->open(path, mode);
+    hid::OpenFailure failure = hid::OpenFailure::None;
+    std::unique_ptr<hid::Device> device = backend_->tryOpen(path, mode, failure);
+    {
+        std::lock_guard lock(mutex_);
+        openFailure_ = device ? hid::OpenFailure::None : failure;
+    }
     if (!device) {
         return false;
     }
@@ -202,6 +207,11 @@ void HidChannel::cancel() {
 }
 
 hid::IoStatus HidChannel::lastStatus() const { return tLastStatus; }
+
+hid::OpenFailure HidChannel::openFailure() const {
+    std::lock_guard lock(mutex_);
+    return openFailure_;
+}
 
 bool HidChannel::unpack(std::span<const uint8_t> report, hid::ReportType type) {
     auto st = state();

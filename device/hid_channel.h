@@ -72,6 +72,8 @@ public:
     // capabilities are read. With neither access the open only proves presence.
     bool open(const std::string& path, bool readAccess, bool writeAccess, bool overlapped,
               bool exclusive);
+    // Why the last open() failed (None after one that succeeded).
+    hid::OpenFailure openFailure() const;
     // Wakes pending I/O, frees the capability data and closes the handle.
     void close();
     bool isOpen() const;
@@ -113,6 +115,7 @@ private:
     std::string path_;
     uint16_t interfaceNumber_ = 0;
     uint16_t collectionNumber_ = 0;
+    hid::OpenFailure openFailure_ = hid::OpenFailure::None;
 
     // enumerator
     std::vector<std::string> paths_;

@@ -35,20 +35,31 @@ void DeviceWatch::run(std::stop_token stop) {
     // one after the other and a receiver's link settles; then it waits for the next change.
     constexpr auto kBusyTime = std::chrono::seconds(3);
     auto busyUntil = std::chrono::steady_clock::now() + kBusyTime;
+    std::vector<std::string> lastDenied;
     for (;;) {
         if (stop.stop_requested()) {
             log::debug("抓取设备线程设定退出");
             return;
         }
         if (anyUnbound()) {
-            bool listed = device::scanInterfaces(backend_, enumerator, slots_, [&](size_t slot) {
-                if (handlers_.found) {
-                    executor_.send([&, slot] { handlers_.found(slot); }, stop);
-                }
-            });
+            std::vector<std::string> denied;
+            bool listed = device::scanInterfaces(
+                backend_, enumerator, slots_,
+                [&](size_t slot) {
+                    if (handlers_.found) {
+                        executor_.send([&, slot] { handlers_.found(slot); }, stop);
+                    }
+                },
+                [&](const std::string& path) { denied.push_back(path); });
             if (!listed) {
                 log::debug("listing the HID interfaces failed; the device watch ends");
                 return;
+            }
+            if (denied != lastDenied) {
+                lastDenied = denied;
+                if (handlers_.denied) {
+                    executor_.post([handler = handlers_.denied, denied = std::move(denied)] { handler(denied); });
+                }
             }
             if (firstScanPending) {
                 firstScanPending = false;

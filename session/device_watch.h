@@ -4,6 +4,8 @@
 #include <functional>
 #include <mutex>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 #include "device/hid_channel.h"
 #include "device/supported_device.h"
@@ -21,6 +23,9 @@ public:
         std::function<void(size_t slot)> found;  // run on the driving thread, the watch waits
         std::function<void(size_t slot)> lost;   // likewise
         std::function<void()> firstScan;         // posted once, after the first full scan
+        // The interfaces of supported devices the system refused this user to open, posted
+        // when the list differs from the last scan's (an empty list once none is refused).
+        std::function<void(const std::vector<std::string>& paths)> denied;
     };
 
     // `slots` is changed only by the watch; the handlers read it while it waits.

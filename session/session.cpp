@@ -53,7 +53,8 @@ Session::Session(devices::DeviceHost& host, Executor& executor, SessionListener&
       watch_(host.backend(), slots_, executor,
              DeviceWatch::Handlers{[this](size_t s) { onDeviceFound(s); },
                                    [this](size_t s) { onDeviceLost(s); },
-                                   [this] { listener_.firstScanDone(); }}) {}
+                                   [this] { listener_.firstScanDone(); },
+                                   [this](const std::vector<std::string>& paths) { onAccessDenied(paths); }}) {}
 
 Session::~Session() {
     shutdown();
@@ -71,12 +72,28 @@ bool Session::pollOnce() {
     device::HidChannel enumerator(&host_.backend());
     const bool anyUnbound = std::any_of(slots_.begin(), slots_.end(),
                                         [](const device::SupportedDevice& s) { return !s.isBound(); });
-    if (anyUnbound && !device::scanInterfaces(host_.backend(), enumerator, slots_,
-                                              [this](size_t slot) { onDeviceFound(slot); })) {
-        return false;
+    std::vector<std::string> denied;
+    if (anyUnbound) {
+        if (!device::scanInterfaces(
+                host_.backend(), enumerator, slots_, [this](size_t slot) { onDeviceFound(slot); },
+                [&denied](const std::string& path) { denied.push_back(path); })) {
+            return false;
+        }
+        onAccessDenied(denied);
     }
     device::checkPresence(host_.backend(), slots_, [this](size_t slot) { onDeviceLost(slot); });
     return true;
+}
+
+void Session::onAccessDenied(const std::vector<std::string>& paths) {
+    if (paths == denied_) {
+        return;
+    }
+    denied_ = paths;
+    for (const std::string& path : paths) {
+        log::debugf("no permission to open %s", path.c_str());
+    }
+    listener_.accessDenied(denied_);
 }
 
 void Session::shutdown() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,9 @@ class SessionListener {
     virtual void interfaceFound() = 0;
     // The watch's first full scan is done.
     virtual void firstScanDone() = 0;
+    // The interfaces of supported devices that this user may not open (no udev rule grants
+    // them), whenever that list changes; empty once none is refused.
+    virtual void accessDenied(const std::vector<std::string>& /*paths*/) {}
 };
 
 // The device object of a family.
@@ -104,6 +108,8 @@ class Session {
     std::vector<devices::CKorvaneUSBDevice*> devices(FamilyList list) const;
     std::vector<devices::CKorvaneUSBDevice*> allDevices() const;
     const device::SlotList& slotList() const { return slots_; }
+    // The interfaces the last scan could not open for lack of permission (driving thread).
+    const std::vector<std::string>& deniedInterfaces() const { return denied_; }
     // Whether a consumer-control interface of kind `kind` is read for `device`.
     bool readerOpen(const devices::CKorvaneUSBDevice& device, device::DeviceKind kind) const;
 
@@ -112,6 +118,7 @@ class Session {
                                            const device::SupportedDevice& row) const;
     devices::CKorvaneUSBDevice* deviceForSecondary(size_t slot) const;
     bool deviceExists(size_t slot) const;
+    void onAccessDenied(const std::vector<std::string>& paths);
     void bindCommand(size_t slot);
     void switchConnection(devices::CKorvaneUSBDevice& device);
     void waitForLink(devices::CKorvaneUSBDevice& device);
@@ -126,6 +133,7 @@ class Session {
     DeviceFactory factory_;
     Options options_;
     device::SlotList slots_;
+    std::vector<std::string> denied_;
     std::array<std::vector<std::unique_ptr<devices::CKorvaneUSBDevice>>, kFamilyCount> families_;
     struct Reader {
         const devices::CKorvaneUSBDevice* device;

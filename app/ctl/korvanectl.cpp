@@ -2,6 +2,7 @@
 // the window runs, the command line goes to it over the session bus and it acts as if the user
 // had changed its page; otherwise korvanectl finds the devices itself, acts on them and ends.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,9 @@
 #include "app/app_paths.h"
 #include "cli/commands.h"
 #include "cli/headless_session.h"
+#include "cli/setup_commands.h"
+#include "device/udev_rules.h"
+#include "platform/autostart/autostart_entry.h"
 #include "platform/audiochip/alsa_audio_chip.h"
 #include "platform/audiochip/alsa_mixer.h"
 #include "platform/audiochip/sim_audio_chip.h"
@@ -161,6 +165,27 @@ std::optional<int> runInWindow(const Options& o) {
     return std::nullopt;
 }
 
+// A supported device this user may not open would otherwise look like no device at all.
+void warnAboutDeniedDevices(const std::vector<std::string>& paths) {
+    std::vector<std::string> nodes;
+    for (const std::string& path : paths) {
+        const std::string node = path.substr(0, path.find('#'));
+        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) {
+            nodes.push_back(node);
+        }
+    }
+    for (const std::string& node : nodes) {
+        std::fprintf(stderr, "korvanectl: no permission to open %s, a supported device\n", node.c_str());
+    }
+    if (!nodes.empty()) {
+        std::fprintf(stderr,
+                     "korvanectl: install the udev rules (they come with the Korvane package; by hand: "
+                     "korvanectl udev-rules | sudo tee /etc/udev/rules.d/%s), then unplug the device "
+                     "and plug it in again\n",
+                     std::string(device::kUdevRulesFileName).c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +210,12 @@ int main(int argc, char** argv) {
                                      ? "korvanectl: no command given\n" + cli::usageText()
                                      : "korvanectl: unknown command '" + invocation.words[0] +
                                            "' (see: korvanectl --help)\n"});
+    }
+
+    // Setting up the machine needs neither devices nor the window.
+    if (cli::isSetupCommand(invocation.words[0])) {
+        return print(cli::runSetupCommand(
+            invocation, cli::SetupContext{autostart::defaultFolder(), app::windowProgram()}));
     }
 
     // Simulated devices are this process's own: no window can share them.
@@ -256,6 +287,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "korvanectl: %s\n", error.c_str());
             code = cli::kExitDevice;
         } else {
+            warnAboutDeniedDevices(session.deniedInterfaces());
             code = print(cli::runCommand(invocation, session));
         }
     }

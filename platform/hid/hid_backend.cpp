@@ -17,6 +17,22 @@ const char* toString(IoStatus status) {
     return "unknown";
 }
 
+const char* toString(OpenFailure failure) {
+    switch (failure) {
+        case OpenFailure::None: return "none";
+        case OpenFailure::NoPermission: return "no permission";
+        case OpenFailure::Other: return "other";
+    }
+    return "unknown";
+}
+
+std::unique_ptr<Device> Backend::tryOpen(const std::string& path, const OpenMode& mode,
+                                         OpenFailure& failure) {
+    std::unique_ptr<Device> device = open(path, mode);
+    failure = device ? OpenFailure::None : OpenFailure::Other;
+    return device;
+}
+
 }  // namespace korvane::hid
 
 namespace korvane::hid {

@@ -58,6 +58,16 @@ enum class IoStatus {
 
 const char* toString(IoStatus status);
 
+// Why an open failed. A supported device that the user may not open is worth telling them
+// about (with the fix), unlike one that went away.
+enum class OpenFailure {
+    None,
+    NoPermission,  // the system refused this user access to the device (EACCES, EPERM)
+    Other,         // gone, another device now, a conflicting open, a bad path, ...
+};
+
+const char* toString(OpenFailure failure);
+
 // One opened top-level collection. read/write/setOutputReport may run on
 // several threads at once; cancel() and close() may be called from any thread
 // while another blocks in read or write.
@@ -101,6 +111,10 @@ public:
     // Opens a path from enumerate(); nullptr when it cannot be opened or its
     // capabilities cannot be read.
     virtual std::unique_ptr<Device> open(const std::string& path, const OpenMode& mode) = 0;
+    // open() that also says why it failed (None when it did not). The default knows no
+    // reasons: every failure is Other.
+    virtual std::unique_ptr<Device> tryOpen(const std::string& path, const OpenMode& mode,
+                                            OpenFailure& failure);
 
     // Records every report from now on (nullptr stops recording).
     virtual void setTrace(std::shared_ptr<WireTrace> trace) = 0;

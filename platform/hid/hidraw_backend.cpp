@@ -195,6 +195,10 @@ IoStatus statusForErrno(int error) {
     }
 }
 
+OpenFailure failureForErrno(int error) {
+    return error == EACCES || error == EPERM ? OpenFailure::NoPermission : OpenFailure::Other;
+}
+
 // What sysfs says about one hidraw node.
 struct Node {
     std::string nodePath;
@@ -707,6 +711,13 @@ bool HidrawBackend::enumerate(std::vector<InterfaceInfo>& out) {
 }
 
 std::unique_ptr<Device> HidrawBackend::open(const std::string& path, const OpenMode& mode) {
+    OpenFailure failure = OpenFailure::None;
+    return tryOpen(path, mode, failure);
+}
+
+std::unique_ptr<Device> HidrawBackend::tryOpen(const std::string& path, const OpenMode& mode,
+                                               OpenFailure& failure) {
+    failure = OpenFailure::Other;
     const auto hash = path.find('#');
     if (hash == std::string::npos) {
         log::debugf("hidraw: not an interface path: %s", path.c_str());
@@ -745,15 +756,18 @@ std::unique_ptr<Device> HidrawBackend::open(const std::string& path, const OpenM
         // The presence check only proves the node opens.
         const int fd = options_.openNode(nodePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
+            failure = failureForErrno(errno);
             log::debugf("hidraw: cannot open %s: %s", nodePath.c_str(), std::strerror(errno));
             return nullptr;
         }
         ::close(fd);
+        failure = OpenFailure::None;
         return std::make_unique<HidrawDevice>(path, *node, collectionIndex, mode, -1, -1, trace_);
     }
     const int access = mode.read && mode.write ? O_RDWR : mode.write ? O_WRONLY : O_RDONLY;
     const int fd = options_.openNode(nodePath, access | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        failure = failureForErrno(errno);
         log::debugf("hidraw: cannot open %s: %s", nodePath.c_str(), std::strerror(errno));
         return nullptr;
     }
@@ -772,6 +786,7 @@ std::unique_ptr<Device> HidrawBackend::open(const std::string& path, const OpenM
         ::close(fd);
         return nullptr;
     }
+    failure = OpenFailure::None;
     return std::make_unique<HidrawDevice>(path, *node, collectionIndex, mode, fd, eventFd, trace_);
 }
 

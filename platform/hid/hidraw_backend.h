@@ -36,6 +36,9 @@ class HidrawBackend : public Backend {
     std::string name() const override { return "hidraw"; }
     bool enumerate(std::vector<InterfaceInfo>& out) override;
     std::unique_ptr<Device> open(const std::string& path, const OpenMode& mode) override;
+    // EACCES and EPERM from the node are NoPermission: no udev rule gives this user the node.
+    std::unique_ptr<Device> tryOpen(const std::string& path, const OpenMode& mode,
+                                    OpenFailure& failure) override;
     void setTrace(std::shared_ptr<WireTrace> trace) override;
     // udev's announcements where udev runs, else the polling interval.
     bool waitForChange(const std::stop_token& stop, std::chrono::milliseconds longest) override;

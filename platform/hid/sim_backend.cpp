@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <thread>
 #include <utility>
@@ -112,6 +113,7 @@ class SimBus {
   public:
     mutable std::mutex mutex;
     std::vector<std::shared_ptr<BusDevice>> devices;  // in plug order
+    std::set<std::string> denied;                     // device names this user may not open
     std::chrono::microseconds latency{0};
     std::shared_ptr<WireTrace> trace;
     // Counts plugs and unplugs; waiters of waitForChange watch it.
@@ -575,11 +577,36 @@ bool SimBackend::enumerate(std::vector<InterfaceInfo>& out) {
     return true;
 }
 
+void SimBackend::setAccessDenied(const std::string& name, bool denied) {
+    std::lock_guard lock(bus_->mutex);
+    if (denied) {
+        bus_->denied.insert(name);
+    } else {
+        bus_->denied.erase(name);
+    }
+}
+
 std::unique_ptr<Device> SimBackend::open(const std::string& path, const OpenMode& mode) {
+    OpenFailure failure = OpenFailure::None;
+    return tryOpen(path, mode, failure);
+}
+
+std::unique_ptr<Device> SimBackend::tryOpen(const std::string& path, const OpenMode& mode,
+                                            OpenFailure& failure) {
+    failure = OpenFailure::Other;
     std::lock_guard lock(bus_->mutex);
     for (const auto& device : bus_->devices) {
         if (device->unplugRequested) {
             continue;
+        }
+        if (bus_->denied.count(device->name) != 0 &&
+            std::any_of(device->interfaces.begin(), device->interfaces.end(), [&](const BusInterface& bi) {
+                return std::any_of(bi.infos.begin(), bi.infos.end(),
+                                   [&](const InterfaceInfo& info) { return info.path == path; });
+            })) {
+            log::debugf("sim: %s: no permission", path.c_str());
+            failure = OpenFailure::NoPermission;
+            return nullptr;
         }
         for (size_t i = 0; i < device->interfaces.size(); ++i) {
             const BusInterface& bi = device->interfaces[i];
@@ -594,6 +621,7 @@ std::unique_ptr<Device> SimBackend::open(const std::string& path, const OpenMode
                         return nullptr;
                     }
                 }
+                failure = OpenFailure::None;
                 return std::make_unique<SimDeviceHandle>(bus_, device, i, c, mode);
             }
         }

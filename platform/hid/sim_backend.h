@@ -46,6 +46,10 @@ class SimBackend : public Backend {
     bool unplug(const std::string& name);
     std::vector<std::string> plugged() const;
 
+    // Refuses (or again allows) opening the interfaces of the device `name`, plugged or not,
+    // as a hidraw node without a udev rule for this user does: tryOpen says NoPermission.
+    void setAccessDenied(const std::string& name, bool denied);
+
     // Added to every write (the write completes that much later) and to every
     // input report (readable that much after the device sent it). Default 0.
     void setReportLatency(std::chrono::microseconds latency);
@@ -53,6 +57,8 @@ class SimBackend : public Backend {
     std::string name() const override { return "simulated"; }
     bool enumerate(std::vector<InterfaceInfo>& out) override;
     std::unique_ptr<Device> open(const std::string& path, const OpenMode& mode) override;
+    std::unique_ptr<Device> tryOpen(const std::string& path, const OpenMode& mode,
+                                    OpenFailure& failure) override;
     void setTrace(std::shared_ptr<WireTrace> trace) override;
 
   private:

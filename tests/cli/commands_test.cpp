@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "cli/headless_session.h"
+#include "cli/setup_commands.h"
+#include "device/udev_rules.h"
 #include "keys/macro_files.h"
 #include "platform/files/json_document.h"
 #include "platform/hid/sim_backend.h"
@@ -319,6 +321,61 @@ TEST_F(Commands, ProfilesAreListedExportedImportedAndSelected) {
     const Output refused = run({"profile", "import", (folder / "not-a-profile.json").string()});
     EXPECT_EQ(refused.exitCode, kExitUsage);
     EXPECT_NE(refused.err.find("it is not a profile"), std::string::npos) << refused.err;
+}
+
+TEST_F(Commands, UdevRulesPrintTheRulesMadeFromTheTable) {
+    const Output rules = runSetupCommand(Invocation{{"udev-rules"}, false}, SetupContext{});
+    EXPECT_EQ(rules.exitCode, kExitOk) << rules.err;
+    EXPECT_EQ(rules.out, device::udevRules());
+    const Json::Value json = parse(runSetupCommand(Invocation{{"udev-rules"}, true}, SetupContext{}).out);
+    EXPECT_EQ(json["file"].asString(), "70-korvane.rules");
+    EXPECT_EQ(json["rules"].asString(), device::udevRules());
+    EXPECT_EQ(runSetupCommand(Invocation{{"udev-rules", "extra"}, false}, SetupContext{}).exitCode, kExitUsage);
+}
+
+TEST_F(Commands, AutostartSwitchesTheEntryAndSaysWhereItIs) {
+    const SetupContext context{folder / "config" / "autostart", "/usr/bin/korvane"};
+    auto autostart = [&](std::vector<std::string> words, bool json = false) {
+        words.insert(words.begin(), "autostart");
+        return runSetupCommand(Invocation{std::move(words), json}, context);
+    };
+    const Output off = autostart({});
+    EXPECT_EQ(off.exitCode, kExitOk) << off.err;
+    EXPECT_EQ(off.out.rfind("off:", 0), 0u) << off.out;
+    const Output on = autostart({"on"});
+    EXPECT_EQ(on.exitCode, kExitOk) << on.err;
+    EXPECT_EQ(on.out.rfind("on:", 0), 0u) << on.out;
+    EXPECT_TRUE(std::filesystem::exists(context.autostartFolder / "org.korvane.Korvane.desktop"));
+    const Json::Value status = parse(autostart({"status"}, true).out);
+    EXPECT_TRUE(status["autostart"].asBool());
+    EXPECT_EQ(status["entry"].asString(), (context.autostartFolder / "org.korvane.Korvane.desktop").string());
+    EXPECT_EQ(autostart({"off"}).exitCode, kExitOk);
+    EXPECT_FALSE(std::filesystem::exists(context.autostartFolder / "org.korvane.Korvane.desktop"));
+
+    const Output wrong = autostart({"maybe"});
+    EXPECT_EQ(wrong.exitCode, kExitUsage);
+    EXPECT_NE(wrong.err.find("'maybe'"), std::string::npos) << wrong.err;
+    // Nowhere to write: the reason, exit code 1.
+    testing::writeText(folder / "blocked", "");
+    const Output failed =
+        runSetupCommand(Invocation{{"autostart", "on"}, false}, SetupContext{folder / "blocked" / "a", "/usr/bin/korvane"});
+    EXPECT_EQ(failed.exitCode, kExitDevice);
+    EXPECT_NE(failed.err.find("cannot make"), std::string::npos) << failed.err;
+    // The window never runs them: korvanectl does.
+    EXPECT_EQ(run({"autostart", "on"}).exitCode, kExitUsage);
+}
+
+TEST_F(Commands, ASupportedDeviceThatMayNotBeOpenedIsNamed) {
+    bus.setAccessDenied("mouse", true);
+    plug({"mouse", "keyboard"});
+    HeadlessSession session(recorder, devices::DevicePaths{program, user});
+    std::string error;
+    ASSERT_TRUE(session.connect(&error)) << error;
+    EXPECT_EQ(session.deniedInterfaces(), (std::vector<std::string>{"sim:mouse#vid_320f&pid_221c&mi_01&col03",
+                                                                    "sim:mouse#vid_320f&pid_221c&mi_01&col04"}));
+    const Output list = runCommand(Invocation{{"list"}, false}, session);
+    EXPECT_EQ(list.out.find("mouse"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("keyboard"), std::string::npos) << list.out;
 }
 
 }  // namespace

@@ -97,6 +97,33 @@ echo "not json" > "$home/damaged.json"
 expect_code 2 "$ctl" --simulate=mouse --sim-state "$home/damaged.json" dpi
 [[ "$(cat "$home/damaged.json")" == "not json" ]] || fail "the damaged state file was changed"
 
+# Setting up the machine: the udev rules, and the autostart entry in the user's folder, which
+# starts the build's window hidden and is valid for the desktop.
+expect_code 0 "$ctl" udev-rules
+grep -q '^SUBSYSTEM=="hidraw", ATTRS{idVendor}=="320f", ATTRS{idProduct}=="221c", TAG+="uaccess"$' "$home/out" \
+    || fail "no rule for the mouse: $(cat "$home/out")"
+if command -v udevadm >/dev/null && udevadm verify --help >/dev/null 2>&1; then
+    cp "$home/out" "$home/70-korvane.rules"
+    udevadm verify "$home/70-korvane.rules" || fail "udevadm verify refuses the rules"
+else
+    echo "udevadm has no verify command here (it came with udev 254; Debian 12 has 252): the rules' syntax is not checked by udev"
+fi
+entry="$XDG_CONFIG_HOME/autostart/org.korvane.Korvane.desktop"
+expect_code 0 "$ctl" autostart status
+grep -q "^off:" "$home/out" || fail "autostart is on before it was switched on"
+expect_code 0 "$ctl" autostart on
+grep -q "^on:" "$home/out" || fail "autostart on says: $(cat "$home/out")"
+window=$(cd "$(dirname "$ctl")/.." && pwd)/korvane
+grep -qx "Exec=$window --hidden" "$entry" || fail "the entry does not start $window hidden: $(cat "$entry")"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$entry" || fail "the autostart entry is not a valid desktop entry"
+else
+    echo "desktop-file-validate is missing (desktop-file-utils): the entry's format is not checked"
+fi
+expect_code 0 "$ctl" autostart off
+[[ ! -e "$entry" ]] || fail "autostart off left the entry"
+expect_code 2 "$ctl" autostart sometimes
+
 # korvanectl is the core without a window: no Qt library among what it needs.
 if command -v readelf >/dev/null; then
     if readelf -d "$ctl" | grep -i 'NEEDED' | grep -qi 'qt'; then

@@ -27,7 +27,9 @@ protected:
                       DeviceWatch::Handlers{
                           [this](size_t s) { events.push_back("found " + std::to_string(s)); },
                           [this](size_t s) { events.push_back("lost " + std::to_string(s)); },
-                          [this] { ++firstScans; }}};
+                          [this] { ++firstScans; },
+                          [this](const std::vector<std::string>& paths) { denials.push_back(paths); }}};
+    std::vector<std::vector<std::string>> denials;
     std::jthread thread;
 
     void start() {
@@ -92,6 +94,25 @@ TEST_F(WatchTest, ASecondIdenticalDeviceIsNotReported) {
     EXPECT_EQ(events[4], "found 5");
     EXPECT_EQ(events[5], "found 4");
     EXPECT_EQ(slots[4].path.rfind("sim:mouse-2#", 0), 0u);
+}
+
+TEST_F(WatchTest, ARefusedDeviceIsReportedWhenTheRefusalChangesOnly) {
+    bus.setAccessDenied("mouse", true);
+    ASSERT_TRUE(simulator.plug("mouse"));
+    ASSERT_TRUE(simulator.plug("keyboard"));
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return !denials.empty() && events.size() >= 2; }));
+    EXPECT_EQ(denials[0], (std::vector<std::string>{"sim:mouse#vid_320f&pid_221c&mi_01&col03",
+                                                    "sim:mouse#vid_320f&pid_221c&mi_01&col04"}));
+    passes(3);
+    EXPECT_EQ(denials.size(), 1u) << "every scan refused again, but nothing changed";
+    // The keyboard, which this user may open, was found all along.
+    EXPECT_EQ(events, (std::vector<std::string>{"found 1", "found 0"}));
+    bus.setAccessDenied("mouse", false);
+    ASSERT_TRUE(pumpUntil([&] { return denials.size() >= 2 && events.size() >= 4; }));
+    EXPECT_TRUE(denials[1].empty());
+    EXPECT_EQ(events[2], "found 5");
+    EXPECT_EQ(events[3], "found 4");
 }
 
 TEST_F(WatchTest, StopEndsTheWatchWhileItWaitsForTheWindow) {

@@ -55,8 +55,10 @@ class Recorder : public SessionListener {
     }
     void interfaceFound() override { ++found; }
     void firstScanDone() override { ++firstScans; }
+    void accessDenied(const std::vector<std::string>& paths) override { denials.push_back(paths); }
 
     std::vector<std::string> events;
+    std::vector<std::vector<std::string>> denials;
     int found = 0;
     int firstScans = 0;
     bool acceptPages = true;
@@ -129,6 +131,29 @@ TEST_F(SessionTest, ACableMakesOneDeviceWhoseChannelAndReaderOpen) {
     ASSERT_TRUE(simulator.notify("mouse", 0x1102));
     ASSERT_TRUE(pumpUntil([&] { return !m.notifications.empty(); }));
     EXPECT_EQ(m.notifications.front(), std::make_pair(uint16_t{0x1102}, DeviceKind::Mouse));
+}
+
+TEST_F(SessionTest, ADeviceThisUserMayNotOpenIsToldOnceAndClearedOnceItOpens) {
+    bus.setAccessDenied("mouse", true);
+    ASSERT_TRUE(simulator.plug("mouse"));
+    ASSERT_TRUE(session.pollOnce());
+    const std::vector<std::string> both{"sim:mouse#vid_320f&pid_221c&mi_01&col03",
+                                        "sim:mouse#vid_320f&pid_221c&mi_01&col04"};
+    ASSERT_EQ(listener.denials.size(), 1u);
+    EXPECT_EQ(listener.denials[0], both);
+    EXPECT_EQ(session.deniedInterfaces(), both);
+    EXPECT_TRUE(made.empty());
+    // The same refusal again is no news.
+    ASSERT_TRUE(session.pollOnce());
+    EXPECT_EQ(listener.denials.size(), 1u);
+    // Access granted (the rules installed, the device plugged in again): bound, and cleared.
+    bus.setAccessDenied("mouse", false);
+    ASSERT_TRUE(session.pollOnce());
+    ASSERT_EQ(listener.denials.size(), 2u);
+    EXPECT_TRUE(listener.denials[1].empty());
+    EXPECT_TRUE(session.deniedInterfaces().empty());
+    EXPECT_TRUE(saw("bound cable mouse"));
+    EXPECT_TRUE(mouse().channel().isOpen());
 }
 
 TEST_F(SessionTest, CableAndReceiverSwitchTheSameDeviceBothWays) {

@@ -50,7 +50,12 @@ public:
     bool enumerate(std::vector<hid::InterfaceInfo>& out) override { return inner_.enumerate(out); }
     void setTrace(std::shared_ptr<hid::WireTrace> trace) override { inner_.setTrace(std::move(trace)); }
     std::unique_ptr<hid::Device> open(const std::string& path, const hid::OpenMode& mode) override {
-        auto device = inner_.open(path, mode);
+        hid::OpenFailure failure = hid::OpenFailure::None;
+        return tryOpen(path, mode, failure);
+    }
+    std::unique_ptr<hid::Device> tryOpen(const std::string& path, const hid::OpenMode& mode,
+                                         hid::OpenFailure& failure) override {
+        auto device = inner_.tryOpen(path, mode, failure);
         if (!device) {
             return nullptr;
         }

@@ -150,6 +150,10 @@ class HidrawBackendTest : public ::testing::Test {
     int openNode(const std::string& path, int flags) {
         std::lock_guard lock(mutex_);
         opens_.emplace_back(path, flags);
+        if (auto refused = refused_.find(path); refused != refused_.end()) {
+            errno = refused->second;
+            return -1;
+        }
         if (!present_.count(path)) {
             errno = ENOENT;
             return -1;
@@ -194,6 +198,7 @@ class HidrawBackendTest : public ::testing::Test {
     fs::path root_;
     std::mutex mutex_;
     std::set<std::string> present_;
+    std::map<std::string, int> refused_;  // node -> errno of a refused open
     std::map<std::string, std::vector<int>> peers_;
     std::vector<std::pair<std::string, int>> opens_;
 };
@@ -328,6 +333,33 @@ TEST_F(HidrawBackendTest, OpenUsesTheAccessModes) {
     auto noVersion = backend->open(node(1) + "#vid_320f&pid_221c&mi_01&col02", kReadWrite);
     ASSERT_NE(noVersion, nullptr);
     EXPECT_EQ(noVersion->attributes().versionNumber, 0);
+}
+
+TEST_F(HidrawBackendTest, TryOpenSaysWhenTheSystemRefusesThisUserAccess) {
+    addNode({});
+    auto backend = makeBackend();
+    const std::string path = node(0) + "#vid_320f&pid_221c&mi_01&col02";
+    struct Case {
+        int error;
+        OpenFailure failure;
+    };
+    for (const Case c : {Case{EACCES, OpenFailure::NoPermission}, Case{EPERM, OpenFailure::NoPermission},
+                         Case{ENOENT, OpenFailure::Other}, Case{EBUSY, OpenFailure::Other}}) {
+        SCOPED_TRACE(c.error);
+        refused_[node(0)] = c.error;
+        for (const OpenMode& mode : {kReadWrite, OpenMode{}}) {  // the presence check too
+            OpenFailure failure = OpenFailure::None;
+            EXPECT_EQ(backend->tryOpen(path, mode, failure), nullptr);
+            EXPECT_EQ(failure, c.failure);
+        }
+    }
+    refused_.clear();
+    OpenFailure failure = OpenFailure::Other;
+    EXPECT_NE(backend->tryOpen(path, kReadWrite, failure), nullptr);
+    EXPECT_EQ(failure, OpenFailure::None);
+    // A path that no longer names this device is no permission problem.
+    EXPECT_EQ(backend->tryOpen(node(0) + "#vid_320f&pid_9999&mi_01&col02", kReadWrite, failure), nullptr);
+    EXPECT_EQ(failure, OpenFailure::Other);
 }
 
 TEST_F(HidrawBackendTest, OpenChecksThePathAgainstTheNode) {
