@@ -5,6 +5,7 @@
 #include "lighting/panel/music_wnd.h"
 
 #include "app/app_paths.h"
+#include "platform/autostart/autostart_entry.h"
 #include "app/desktop_settings.h"
 #include "app/detached_process.h"
 
@@ -778,7 +779,12 @@ void CMainWnd::openSettingsWindow() {
         [this](int message, std::int64_t wParam) { onMessage(message, wParam, 0); },
         [](const std::string& url) { openWebPage(url); },
         std::string(kReleasePage),
-        context_.paths.userFolder};
+        context_.paths.userFolder,
+        [] { return autostart::isEnabled(autostart::defaultFolder()); },
+        [](bool on, std::string* error) {
+            const auto folder = autostart::defaultFolder();
+            return on ? autostart::enable(folder, windowProgram(), error) : autostart::disable(folder, error);
+        }};
     context_.shell.runModalWindow(settings::kSetWndSkin, [&](ui::Control* root, std::function<void(int)> end) {
         if (root == nullptr) return;
         window.close = std::move(end);

@@ -88,6 +88,10 @@ CSetWnd::~CSetWnd() {
 
 void CSetWnd::Init() {
     fillLanguageCombo();
+    ui::setVisible(root_.get(), "autostart_check", static_cast<bool>(services_.setAutostart));
+    if (services_.autostartEnabled) {
+        ui::setSelected(root_.get(), "autostart_check", services_.autostartEnabled(), ui::Notify::No);
+    }
     readLastCheck();
     startCheck();
 }
@@ -377,6 +381,18 @@ void CSetWnd::OnNotify(const ui::Notification& n) {
             ui::selectPage(root_.get(), kPages, 0);
         } else if (n.from("update_OK_btn")) {
             requestUpdate();
+        }
+        return;
+    }
+    if (n.is(ui::notify::kSelectChanged) && n.from("autostart_check")) {
+        if (!services_.setAutostart) return;
+        const bool on = ui::selected(root_.get(), "autostart_check");
+        std::string error;
+        if (!services_.setAutostart(on, &error)) {
+            ui::setSelected(root_.get(), "autostart_check", !on, ui::Notify::No);
+            services_.ui.messages.ShowMessage(root_.get(), "",
+                                              services_.ui.language.text("autostart_failed_text") + "\n" + error,
+                                              false, ui::MessageButtons::Confirm);
         }
         return;
     }

@@ -58,6 +58,10 @@ public:
         // Where the program's releases are published (the program row's update).
         std::string releasePage;
         std::filesystem::path userFolder;
+        // The login entry that starts the program hidden: whether it is on, and switching it
+        // (false with the reason when it could not be changed). Empty: no such setting.
+        std::function<bool()> autostartEnabled;
+        std::function<bool(bool on, std::string* error)> setAutostart;
     };
 
     // `rows`: the update rows whose version is known (not 0), in table order.

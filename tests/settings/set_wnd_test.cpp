@@ -233,6 +233,35 @@ TEST_F(SetWndTest, ClosingDuringAQueryNeitherWaitsForItNorRunsItsAnswer) {
     dispatcher.runPending();  // whatever the check posted finds the window gone
 }
 
+TEST_F(SetWndTest, TheLoginEntryFollowsItsCheckAndAFailureIsSaid) {
+    bool enabled = true;
+    bool refuse = false;
+    CSetWnd::Services services{ui::UiServices{dispatcher, messages, files, language},
+                               nullptr, nullptr, nullptr, nullptr, "", home.path(),
+                               [&] { return enabled; },
+                               [&](bool on, std::string* error) {
+                                   if (refuse) {
+                                       *error = "read-only folder";
+                                       return false;
+                                   }
+                                   enabled = on;
+                                   return true;
+                               }};
+    CSetWnd w(root.get(), window, services, {}, {}, 0, 96);
+    root->setNotificationHandler([&](const ui::Notification& n) { w.OnNotify(n); });
+    w.Init();
+    EXPECT_TRUE(ui::selected(root.get(), "autostart_check"));
+    ui::setSelected(root.get(), "autostart_check", false);
+    EXPECT_FALSE(enabled);
+    refuse = true;
+    ui::setSelected(root.get(), "autostart_check", true);
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(ui::selected(root.get(), "autostart_check"));  // the check shows what is true
+    ASSERT_EQ(messages.presented().size(), 1u);
+    EXPECT_NE(messages.presented()[0].text.find("read-only folder"), std::string::npos);
+    w.StopThreads();
+}
+
 TEST(SetWndScale, ScalesOutsideTheListFallBackTo96) {
     ui::ManualDispatcher dispatcher;
     ui::MemoryMessageBox messages;
