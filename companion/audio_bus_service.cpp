@@ -126,6 +126,10 @@ bool AudioBusService::wantsWrite() const {
     return dbus_connection_has_messages_to_send(connection_) != 0;
 }
 
+bool AudioBusService::dispatchPending() const {
+    return dbus_connection_get_dispatch_status(connection_) == DBUS_DISPATCH_DATA_REMAINS;
+}
+
 bool AudioBusService::process() {
     // Non-blocking: reads what the socket holds and writes what it can take.
     if (!dbus_connection_read_write(connection_, 0)) {
@@ -171,10 +175,9 @@ bool AudioBusService::sendFrame(const std::string& window, const AudioFrame& fra
                                 frame.spectrum.data(), static_cast<int>(frame.spectrum.size())) &&
                       sendArray(connection_, window, ipc::kAudioColourMethod, frame.colour.data(),
                                 static_cast<int>(frame.colour.size()));
+    // Sending writes at once what the socket takes; the rest waits for POLLOUT (wantsWrite).
     if (wait) {
         dbus_connection_flush(connection_);
-    } else {
-        dbus_connection_read_write(connection_, 0);
     }
     return sent;
 }

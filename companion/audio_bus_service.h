@@ -29,6 +29,8 @@ class AudioBusService {
 
     int fd() const;
     bool wantsWrite() const;
+    // Messages already read wait to be dispatched.
+    bool dispatchPending() const;
     // Reads what arrived and dispatches it; false once the bus connection has ended.
     bool process();
     // Blocks until everything queued has been written.

@@ -32,7 +32,6 @@
 namespace korvane::companion {
 namespace {
 
-using Clock = FrameClock::Clock;
 
 constexpr std::chrono::seconds kPipeWireRetry{3};
 // Frames in a row without captured samples before the input counts as silent (the output
@@ -54,16 +53,12 @@ class FdGuard {
     int fd_;
 };
 
-void armAt(int timer, Clock::time_point when) {
-    const auto since = when.time_since_epoch();
+// Every 20 ms from now on; the kernel keeps the grid, so the rate does not drift.
+void armFrames(int timer) {
     itimerspec spec{};
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-    spec.it_value.tv_sec = seconds.count();
-    spec.it_value.tv_nsec = static_cast<long>((since - seconds).count());
-    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) {
-        spec.it_value.tv_nsec = 1;  // zero would disarm it
-    }
-    ::timerfd_settime(timer, TFD_TIMER_ABSTIME, &spec, nullptr);
+    spec.it_value.tv_nsec = 1;  // the first frame at once
+    spec.it_interval.tv_nsec = static_cast<long>(kFramePeriod.count());
+    ::timerfd_settime(timer, 0, &spec, nullptr);
 }
 
 void armEvery(int timer, std::chrono::seconds period) {
@@ -78,10 +73,10 @@ void disarm(int timer) {
     ::timerfd_settime(timer, 0, &spec, nullptr);
 }
 
-void drain(int fd) {
+// The timer's expirations since it was last read.
+std::uint64_t expirations(int timer) {
     std::uint64_t count = 0;
-    while (::read(fd, &count, sizeof count) > 0) {
-    }
+    return ::read(timer, &count, sizeof count) == sizeof count ? count : 0;
 }
 
 class Companion {
@@ -90,8 +85,7 @@ class Companion {
         : options_(options),
           analysis_(file ? file->sampleRate : kDefaultRate),
           frameTimer_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
-          retryTimer_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
-          clock_(Clock::now()) {
+          retryTimer_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
         if (file) {
             player_.emplace(std::move(file->mono), file->sampleRate, !options.once);
         } else {
@@ -147,7 +141,8 @@ class Companion {
                 log::debug("korvane-audio: ended by a signal");
                 break;
             }
-            if (!bus_.process()) {
+            // The bus is read only when it has something (a frame alone wakes for the timer).
+            if ((fds[0].revents != 0 || bus_.dispatchPending()) && !bus_.process()) {
                 log::debug("korvane-audio: the session bus ended");
                 break;
             }
@@ -159,12 +154,12 @@ class Companion {
                 connectCapture(false);
             }
             if (fds[3].revents & POLLIN) {
-                drain(retryTimer_.get());
+                expirations(retryTimer_.get());
                 connectCapture(false);
             }
             if (fds[2].revents & POLLIN) {
-                drain(frameTimer_.get());
-                if (sendingFrames_) {
+                for (std::uint64_t n = framesToMake(expirations(frameTimer_.get()));
+                     n > 0 && sendingFrames_; --n) {
                     frame();
                 }
             }
@@ -222,9 +217,8 @@ class Companion {
         }
         if (want) {
             log::debugf("korvane-audio: sending frames to %s", state_.window().c_str());
-            clock_.restart(Clock::now());
             if (!options_.fast) {
-                armAt(frameTimer_.get(), clock_.nextDeadline());
+                armFrames(frameTimer_.get());
             }
         } else {
             log::debug("korvane-audio: not sending frames");
@@ -247,11 +241,6 @@ class Companion {
         bus_.sendFrame(state_.window(), made, options_.fast);
         if (player_ && player_->finished()) {
             update();
-            return;
-        }
-        if (!options_.fast) {
-            clock_.frameDone(Clock::now());
-            armAt(frameTimer_.get(), clock_.nextDeadline());
         }
     }
 
@@ -297,7 +286,6 @@ class Companion {
     std::unique_ptr<PipeWireCapture> capture_;
     FdGuard frameTimer_;
     FdGuard retryTimer_;
-    FrameClock clock_;
     std::vector<float> samples_;
     bool sendingFrames_ = false;
     bool quit_ = false;

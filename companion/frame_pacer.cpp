@@ -11,17 +11,8 @@ std::size_t samplesInFrame(std::int64_t frame, int sampleRate) {
                                     frameStartSample(frame, sampleRate));
 }
 
-void FrameClock::frameDone(Clock::time_point now) {
-    ++frame_;
-    if (now - nextDeadline() > kFramePeriod * kMaxFramesBehind) {
-        start_ = now;
-        frame_ = 1;
-    }
-}
-
-void FrameClock::restart(Clock::time_point now) {
-    start_ = now;
-    frame_ = 0;
+std::uint64_t framesToMake(std::uint64_t periods) {
+    return periods <= kMaxFramesBehind ? periods : 1;
 }
 
 }  // namespace korvane::companion

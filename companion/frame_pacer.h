@@ -1,5 +1,5 @@
-// Frame timing: 50 frames per second, anchored to the start so that the rate does not drift,
-// and the share of input samples each frame advances by.
+// Frame timing: 50 frames per second on a fixed 20 ms grid (a periodic timer keeps it without
+// drift), and the share of input samples each frame advances by.
 #pragma once
 
 #include <chrono>
@@ -18,25 +18,11 @@ inline constexpr std::chrono::nanoseconds kFramePeriod =
 std::int64_t frameStartSample(std::int64_t frame, int sampleRate);
 std::size_t samplesInFrame(std::int64_t frame, int sampleRate);
 
-// When the next frame is due. Deadlines are start + n x 20 ms; a loop that fell more than
-// kMaxFramesBehind behind (a suspended machine, a stalled bus) starts afresh from `now`
-// instead of sending the missed frames in a burst.
-class FrameClock {
-  public:
-    using Clock = std::chrono::steady_clock;
-    static constexpr int kMaxFramesBehind = 5;
-
-    explicit FrameClock(Clock::time_point start) : start_(start) {}
-
-    Clock::time_point nextDeadline() const { return start_ + kFramePeriod * frame_; }
-    // The frame due at nextDeadline() has been made (at `now`).
-    void frameDone(Clock::time_point now);
-    // The next frame is due at once (sending starts again).
-    void restart(Clock::time_point now);
-
-  private:
-    Clock::time_point start_;
-    std::int64_t frame_ = 0;
-};
+// How many frames to make when the timer says `periods` periods have passed since it was last
+// read: each of them while the loop is at most kMaxFramesBehind late (a file keeps its pace),
+// but only one after a longer stall (a suspended machine, a stalled bus) instead of a burst of
+// stale frames.
+inline constexpr std::uint64_t kMaxFramesBehind = 5;
+std::uint64_t framesToMake(std::uint64_t periods);
 
 }  // namespace korvane::companion

@@ -294,30 +294,14 @@ TEST(FramePacing, FiftyFramesAdvanceByExactlyOneSecondOfSamples) {
     EXPECT_EQ(frameStartSample(3, 11025), 661);  // floor(3 x 220.5)
 }
 
-TEST(FramePacing, DeadlinesAreTwentyMillisecondsApartWithoutDrift) {
-    using std::chrono::milliseconds;
-    const auto start = FrameClock::Clock::time_point(std::chrono::seconds(1000));
-    FrameClock clock(start);
-    EXPECT_EQ(clock.nextDeadline(), start);
-    // Each frame made a little late: the deadlines stay on the 20 ms grid.
-    for (int i = 0; i < 1000; ++i) {
-        clock.frameDone(clock.nextDeadline() + milliseconds(3));
-    }
-    EXPECT_EQ(clock.nextDeadline(), start + std::chrono::seconds(20));
-    EXPECT_EQ(kFramePeriod, milliseconds(20));
-
-    // Three frames behind: caught up one by one.
-    const auto due = clock.nextDeadline();
-    clock.frameDone(due + milliseconds(60));
-    EXPECT_EQ(clock.nextDeadline(), due + milliseconds(20));
-
-    // Far behind (a suspended machine): no burst of missed frames; the next is 20 ms on.
-    const auto late = clock.nextDeadline() + std::chrono::seconds(30);
-    clock.frameDone(late);
-    EXPECT_EQ(clock.nextDeadline(), late + milliseconds(20));
-
-    clock.restart(late + std::chrono::seconds(1));
-    EXPECT_EQ(clock.nextDeadline(), late + std::chrono::seconds(1));
+TEST(FramePacing, LateFramesAreCaughtUpButALongStallIsSkipped) {
+    EXPECT_EQ(kFramePeriod, std::chrono::milliseconds(20));
+    EXPECT_EQ(framesToMake(0), 0u);
+    EXPECT_EQ(framesToMake(1), 1u);
+    EXPECT_EQ(framesToMake(3), 3u) << "a little late: every frame, so a file keeps its pace";
+    EXPECT_EQ(framesToMake(kMaxFramesBehind), kMaxFramesBehind);
+    EXPECT_EQ(framesToMake(kMaxFramesBehind + 1), 1u) << "after a stall: no burst";
+    EXPECT_EQ(framesToMake(1500), 1u);
 }
 
 TEST(WavPlayer, PlaysOnceOrLoopsFrameStepByFrameStep) {
