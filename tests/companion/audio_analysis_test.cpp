@@ -50,7 +50,7 @@ int peakBand(const std::array<std::uint16_t, kBandValues>& values) {
     return best;
 }
 
-TEST(BandLayout, BandsDivideFortyHertzToSixteenKilohertzLogarithmically) {
+TEST(CompanionBandLayout, BandsDivideFortyHertzToSixteenKilohertzLogarithmically) {
     EXPECT_DOUBLE_EQ(bandEdgeHz(0), 40.0);
     EXPECT_NEAR(bandEdgeHz(25), 16000.0, 1e-6);
     EXPECT_NEAR(bandEdgeHz(12.5), 800.0, 1e-6);  // the geometric middle
@@ -63,7 +63,7 @@ TEST(BandLayout, BandsDivideFortyHertzToSixteenKilohertzLogarithmically) {
     }
 }
 
-TEST(SpectrumAnalyzer, AToneLightsTheBandThatHoldsItsFrequency) {
+TEST(CompanionSpectrumAnalyzer, AToneLightsTheBandThatHoldsItsFrequency) {
     for (const int rate : {44100, 48000, 96000}) {
         SpectrumAnalyzer analyzer(rate);
         // At 96 kHz one FFT bin (rate / 2048 = 47 Hz) is wider than the bands below 80 Hz,
@@ -76,7 +76,7 @@ TEST(SpectrumAnalyzer, AToneLightsTheBandThatHoldsItsFrequency) {
     }
 }
 
-TEST(SpectrumAnalyzer, ValuesAreTenPerDecibelAboveMinusSeventyFive) {
+TEST(CompanionSpectrumAnalyzer, ValuesAreTenPerDecibelAboveMinusSeventyFive) {
     SpectrumAnalyzer analyzer(48000);
     // 1500 Hz is an exact bin (bin 64), so the amplitude is measured without scalloping loss.
     for (const double amplitude : {1.0, 0.5, 0.01}) {
@@ -102,7 +102,7 @@ TEST(SpectrumAnalyzer, ValuesAreTenPerDecibelAboveMinusSeventyFive) {
     for (const std::uint16_t v : analyzer.values()) EXPECT_EQ(v, 0);
 }
 
-TEST(SpectrumAnalyzer, BandsAboveNyquistStayZero) {
+TEST(CompanionSpectrumAnalyzer, BandsAboveNyquistStayZero) {
     // 16 kHz sampling: nothing above 8 kHz exists; white-ish noise fills everything below.
     SpectrumAnalyzer analyzer(16000);
     std::vector<float> noise(kWindowSize);
@@ -122,7 +122,7 @@ TEST(SpectrumAnalyzer, BandsAboveNyquistStayZero) {
     }
 }
 
-TEST(SpectrumEncoding, OddFramesAreNegatedInTwosComplement) {
+TEST(CompanionSpectrumEncoding, OddFramesAreNegatedInTwosComplement) {
     std::array<std::uint16_t, kBandValues> values{};
     values[0] = 5;
     values[124] = 750;
@@ -138,7 +138,7 @@ TEST(SpectrumEncoding, OddFramesAreNegatedInTwosComplement) {
     for (std::size_t i = kBandValues; i < kSpectrumValues; ++i) EXPECT_EQ(out[i], 0u);
 }
 
-TEST(SignAlternation, ASteadyToneGivesSteadyLevelsInTheWindow) {
+TEST(CompanionSignAlternation, ASteadyToneGivesSteadyLevelsInTheWindow) {
     const int rate = 48000;
     AudioAnalysis analysis(rate);
     const double hz = bandCentreHz(14);
@@ -170,7 +170,7 @@ TEST(SignAlternation, ASteadyToneGivesSteadyLevelsInTheWindow) {
     EXPECT_GT(window.levels()[14], 1000u);
 }
 
-TEST(SignAlternation, WithoutItASteadyToneFadesToNothing) {
+TEST(CompanionSignAlternation, WithoutItASteadyToneFadesToNothing) {
     // Why the sign flips: frames that repeat give the window no difference to show.
     const int rate = 48000;
     AudioAnalysis analysis(rate);
@@ -188,7 +188,7 @@ TEST(SignAlternation, WithoutItASteadyToneFadesToNothing) {
     EXPECT_LT(window.levels()[14], 10u);
 }
 
-TEST(SignAlternation, ResetStartsAgainWithAPositiveFrameAndSilence) {
+TEST(CompanionSignAlternation, ResetStartsAgainWithAPositiveFrameAndSilence) {
     AudioAnalysis analysis(48000);
     analysis.push(tone(1000.0, 0.5, 48000, kWindowSize));
     const AudioFrame first = analysis.makeFrame({});
@@ -209,7 +209,7 @@ TEST(SignAlternation, ResetStartsAgainWithAPositiveFrameAndSilence) {
     EXPECT_EQ(afterReset.colour, (std::array<std::uint32_t, 6>{0, 0, 0, 0, 0, 0}));
 }
 
-TEST(ColourBlock, StyleLevelsBecomeComponents) {
+TEST(CompanionColourBlock, StyleLevelsBecomeComponents) {
     EXPECT_EQ(styleLevelToComponent(0), 0);
     EXPECT_EQ(styleLevelToComponent(1), 28);
     EXPECT_EQ(styleLevelToComponent(5), 140);
@@ -219,7 +219,7 @@ TEST(ColourBlock, StyleLevelsBecomeComponents) {
     EXPECT_EQ(styleLevelToComponent(-3), 0);
 }
 
-TEST(ColourBlock, TheStyleColourIsScaledByLoudnessAndGains) {
+TEST(CompanionColourBlock, TheStyleColourIsScaledByLoudnessAndGains) {
     ColourSettings settings;  // white, unity gains
     EXPECT_EQ(colourBlock(settings, 1.0, {10, 20, 30}),
               (std::array<std::uint32_t, 6>{255, 255, 255, 10, 20, 30}));
@@ -239,7 +239,7 @@ TEST(ColourBlock, TheStyleColourIsScaledByLoudnessAndGains) {
     EXPECT_EQ(colourBlock(settings, std::nan(""), {0, 0, 0})[1], 0u);
 }
 
-TEST(ColourBlock, LoudnessAndEnergyFollowTheSound) {
+TEST(CompanionColourBlock, LoudnessAndEnergyFollowTheSound) {
     AudioAnalysis analysis(48000);
     ColourSettings settings;
     settings.styleLevels = {9, 4, 1};
@@ -274,7 +274,7 @@ TEST(ColourBlock, LoudnessAndEnergyFollowTheSound) {
     EXPECT_EQ(last, 0u);
 }
 
-TEST(FramePacing, FiftyFramesAdvanceByExactlyOneSecondOfSamples) {
+TEST(CompanionFramePacing, FiftyFramesAdvanceByExactlyOneSecondOfSamples) {
     for (const int rate : {8000, 11025, 22050, 44100, 48000, 96000, 192000}) {
         SCOPED_TRACE(rate);
         std::size_t total = 0;
@@ -294,7 +294,7 @@ TEST(FramePacing, FiftyFramesAdvanceByExactlyOneSecondOfSamples) {
     EXPECT_EQ(frameStartSample(3, 11025), 661);  // floor(3 x 220.5)
 }
 
-TEST(FramePacing, LateFramesAreCaughtUpButALongStallIsSkipped) {
+TEST(CompanionFramePacing, LateFramesAreCaughtUpButALongStallIsSkipped) {
     EXPECT_EQ(kFramePeriod, std::chrono::milliseconds(20));
     EXPECT_EQ(framesToMake(0), 0u);
     EXPECT_EQ(framesToMake(1), 1u);
@@ -304,7 +304,7 @@ TEST(FramePacing, LateFramesAreCaughtUpButALongStallIsSkipped) {
     EXPECT_EQ(framesToMake(1500), 1u);
 }
 
-TEST(WavPlayer, PlaysOnceOrLoopsFrameStepByFrameStep) {
+TEST(CompanionWavPlayer, PlaysOnceOrLoopsFrameStepByFrameStep) {
     std::vector<float> samples(22050 + 300);  // 1 s at 22050 Hz and a part of a frame step
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i);
 

@@ -21,7 +21,9 @@ using Bytes = std::vector<std::uint8_t>;
 void put(Bytes& b, std::uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-void tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void tag(Bytes& b, const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+}
 
 struct Fmt {
     std::uint16_t format = 1;
@@ -75,7 +77,7 @@ void expectError(const Bytes& bytes, const std::string& words) {
     EXPECT_NE(r.error.find(words), std::string::npos) << "error: " << r.error;
 }
 
-TEST(WavReader, ReadsSixteenBitStereoAsMonoMean) {
+TEST(CompanionWavReader, ReadsSixteenBitStereoAsMonoMean) {
     const WavReadResult r = parseWav(wavFile({}, pcm16({16384, 0, -32768, -32768, 100, -100})));
     ASSERT_TRUE(r.audio) << r.error;
     EXPECT_EQ(r.audio->sampleRate, 44100);
@@ -87,7 +89,7 @@ TEST(WavReader, ReadsSixteenBitStereoAsMonoMean) {
     EXPECT_FLOAT_EQ(r.audio->mono[2], 0.0f);
 }
 
-TEST(WavReader, ReadsFloat24And32BitAndExtensibleFiles) {
+TEST(CompanionWavReader, ReadsFloat24And32BitAndExtensibleFiles) {
     Bytes floats;
     for (const float f : {0.5f, -0.25f, std::numeric_limits<float>::quiet_NaN(), 3.0f}) {
         std::uint32_t raw = 0;
@@ -129,7 +131,7 @@ TEST(WavReader, ReadsFloat24And32BitAndExtensibleFiles) {
     EXPECT_EQ(r.audio->mono, (std::vector<float>{0.5f}));
 }
 
-TEST(WavReader, SkipsOtherChunksAndTakesWhatACutDataChunkHolds) {
+TEST(CompanionWavReader, SkipsOtherChunksAndTakesWhatACutDataChunkHolds) {
     Bytes file = wavFile({}, pcm16({1000, 1000, 2000, 2000}));
     // A LIST chunk of odd length (padded) before "data".
     const auto dataAt = file.end() - 8 - 8;
@@ -153,7 +155,7 @@ TEST(WavReader, SkipsOtherChunksAndTakesWhatACutDataChunkHolds) {
     EXPECT_EQ(r.audio->mono.size(), 2u);
 }
 
-TEST(WavReader, DamagedFilesGiveAClearReason) {
+TEST(CompanionWavReader, DamagedFilesGiveAClearReason) {
     expectError({}, "too short");
     expectError({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A'}, "too short");
     Bytes notWave = wavFile({}, pcm16({0, 0}));
@@ -209,7 +211,7 @@ TEST(WavReader, DamagedFilesGiveAClearReason) {
     expectError(dataFirst, "before the format chunk");
 }
 
-TEST(WavReader, EveryCutOfAGoodFileIsReadOrRefusedWithoutHarm) {
+TEST(CompanionWavReader, EveryCutOfAGoodFileIsReadOrRefusedWithoutHarm) {
     Fmt ext;
     ext.extensible = true;
     const Bytes file = wavFile(ext, pcm16({1, 2, 3, 4, 5, 6}));
@@ -226,7 +228,7 @@ TEST(WavReader, EveryCutOfAGoodFileIsReadOrRefusedWithoutHarm) {
     }
 }
 
-TEST(WavReader, FilesOnDiskAndTheEncoderAgree) {
+TEST(CompanionWavReader, FilesOnDiskAndTheEncoderAgree) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("korvane-wav-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
