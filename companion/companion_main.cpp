@@ -131,7 +131,7 @@ class Companion {
             fds[1] = {signalFd, POLLIN, 0};
             fds[2] = {frameTimer_.get(), POLLIN, 0};
             fds[3] = {retryTimer_.get(), POLLIN, 0};
-            fds[4] = {capture_ ? capture_->brokenFd() : -1, POLLIN, 0};
+            fds[4] = {capture_ ? capture_->troubleFd() : -1, POLLIN, 0};
             const bool busy = fastFramesDue();
             if (::poll(fds, 5, busy ? 0 : -1) < 0 && errno != EINTR) {
                 std::fprintf(stderr, "korvane-audio: poll failed: %s\n", std::strerror(errno));
@@ -150,12 +150,11 @@ class Companion {
                 break;
             }
             if (fds[4].revents & POLLIN) {
-                capture_->disconnect();
-                connectCapture(false);
+                captureTrouble();
             }
             if (fds[3].revents & POLLIN) {
                 expirations(retryTimer_.get());
-                connectCapture(false);
+                retryCapture();
             }
             if (fds[2].revents & POLLIN) {
                 for (std::uint64_t n = framesToMake(expirations(frameTimer_.get()));
@@ -265,6 +264,7 @@ class Companion {
                 std::fprintf(stderr, "korvane-audio: connected to PipeWire\n");
             }
             pipeWireMissing_ = false;
+            streamFailed_ = false;
             capture_->setActive(sendingFrames_);
             return;
         }
@@ -275,6 +275,49 @@ class Companion {
                          error.c_str(), static_cast<long long>(kPipeWireRetry.count()));
             pipeWireMissing_ = true;
             armEvery(retryTimer_.get(), kPipeWireRetry);
+        }
+    }
+
+    void captureTrouble() {
+        std::string why;
+        switch (capture_->takeTrouble(why)) {
+            case PipeWireCapture::Trouble::Lost:
+                std::fprintf(stderr, "korvane-audio: lost PipeWire (%s); trying again every %lld s\n",
+                             why.c_str(), static_cast<long long>(kPipeWireRetry.count()));
+                capture_->disconnect();
+                pipeWireMissing_ = true;
+                armEvery(retryTimer_.get(), kPipeWireRetry);
+                break;
+            case PipeWireCapture::Trouble::StreamFailed:
+                // Said once for a failure that repeats (a session manager with no output to
+                // link), again after a stream that worked.
+                if (capture_->streamed() || why != lastStreamFailure_) {
+                    std::fprintf(stderr,
+                                 "korvane-audio: PipeWire failed the capture stream (%s); trying "
+                                 "again every %lld s\n",
+                                 why.c_str(), static_cast<long long>(kPipeWireRetry.count()));
+                    lastStreamFailure_ = why;
+                }
+                streamFailed_ = true;
+                armEvery(retryTimer_.get(), kPipeWireRetry);
+                break;
+            case PipeWireCapture::Trouble::None:
+                break;
+        }
+    }
+
+    void retryCapture() {
+        if (!capture_->connected()) {
+            connectCapture(false);
+            return;
+        }
+        std::string error;
+        if (streamFailed_ && capture_->recreateStream(error)) {
+            log::debug("korvane-audio: a new capture stream");
+            streamFailed_ = false;
+            disarm(retryTimer_.get());
+        } else if (!error.empty()) {
+            log::debugf("korvane-audio: %s", error.c_str());
         }
     }
 
@@ -290,6 +333,8 @@ class Companion {
     bool sendingFrames_ = false;
     bool quit_ = false;
     bool pipeWireMissing_ = false;
+    bool streamFailed_ = false;
+    std::string lastStreamFailure_;
     int silentFrames_ = 0;
 };
 

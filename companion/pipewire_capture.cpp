@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,9 +27,10 @@ struct PipeWireCapture::Callbacks {
         auto* self = static_cast<PipeWireCapture*>(data);
         log::debugf("korvane-audio: PipeWire error on object %u: %s (%s)", id,
                     message != nullptr ? message : "", std::strerror(-res));
-        // The daemon went away (or refused us): start over later.
-        if (id == PW_ID_CORE) {
-            self->markBroken(message);
+        // The connection itself ended; other errors on the core are about single requests
+        // (such as one for a node that was removed) and leave it usable.
+        if (id == PW_ID_CORE && res == -EPIPE) {
+            self->report(Trouble::Lost, message);
         }
     }
 
@@ -66,24 +66,25 @@ struct PipeWireCapture::Callbacks {
             return;
         }
         const spa_data& d = buffer->buffer->datas[0];
-        const int channels = self->channels_;
+        const auto channels = static_cast<std::size_t>(self->channels_);
         if (d.data != nullptr && d.chunk != nullptr && channels > 0) {
             const std::uint32_t offset = std::min(d.chunk->offset, d.maxsize);
             const std::uint32_t size = std::min(d.chunk->size, d.maxsize - offset);
             const auto* samples =
                 reinterpret_cast<const float*>(static_cast<const std::uint8_t*>(d.data) + offset);
-            const std::size_t frames = size / (sizeof(float) * static_cast<std::size_t>(channels));
+            const std::size_t frames = size / (sizeof(float) * channels);
             std::lock_guard lock(self->mutex_);
             auto& pending = self->pending_;
             if (pending.size() + frames > kMaxPending) {
                 // Nobody took them: the oldest go.
-                const std::size_t drop = std::min(pending.size(), pending.size() + frames - kMaxPending);
+                const std::size_t drop =
+                    std::min(pending.size(), pending.size() + frames - kMaxPending);
                 pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(drop));
             }
             for (std::size_t i = 0; i < frames; ++i) {
                 float sum = 0;
-                for (int c = 0; c < channels; ++c) {
-                    sum += samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+                for (std::size_t c = 0; c < channels; ++c) {
+                    sum += samples[i * channels + c];
                 }
                 pending.push_back(sum / static_cast<float>(channels));
             }
@@ -96,8 +97,14 @@ struct PipeWireCapture::Callbacks {
         auto* self = static_cast<PipeWireCapture*>(data);
         log::debugf("korvane-audio: capture stream %s%s%s", pw_stream_state_as_string(state),
                     error != nullptr ? ": " : "", error != nullptr ? error : "");
-        if (state == PW_STREAM_STATE_ERROR) {
-            self->markBroken(error);
+        if (state == PW_STREAM_STATE_STREAMING) {
+            self->streamed_ = true;
+        } else if (state == PW_STREAM_STATE_ERROR) {
+            self->report(Trouble::StreamFailed, error);
+        } else if (state == PW_STREAM_STATE_UNCONNECTED && !self->destroying_) {
+            // Its node was destroyed from outside (pw-cli destroy, a session manager).
+            self->report(Trouble::StreamFailed,
+                         error != nullptr ? error : "the stream's node was removed");
         }
     }
 };
@@ -106,20 +113,35 @@ PipeWireCapture::PipeWireCapture(std::string source) : source_(std::move(source)
 
 PipeWireCapture::~PipeWireCapture() { disconnect(); }
 
-void PipeWireCapture::markBroken(const char* why) {
-    if (!broken_.exchange(true)) {
-        std::fprintf(stderr, "korvane-audio: lost PipeWire (%s); trying again\n",
-                     why != nullptr ? why : "connection ended");
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(brokenFd_, &one, sizeof one);
+void PipeWireCapture::report(Trouble trouble, const char* why) {
+    {
+        std::lock_guard lock(mutex_);
+        // A lost connection outweighs a failed stream.
+        if (trouble_ == Trouble::Lost) {
+            return;
+        }
+        trouble_ = trouble;
+        troubleWhy_ = why != nullptr && why[0] != '\0' ? why : "no reason given";
     }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(troubleFd_, &one, sizeof one);
+}
+
+PipeWireCapture::Trouble PipeWireCapture::takeTrouble(std::string& why) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(troubleFd_, &count, sizeof count);
+    std::lock_guard lock(mutex_);
+    const Trouble trouble = trouble_;
+    why = troubleWhy_;
+    trouble_ = Trouble::None;
+    return trouble;
 }
 
 bool PipeWireCapture::connect(std::string& error) {
     disconnect();
-    brokenFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    troubleFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     loop_ = pw_thread_loop_new("korvane-audio", nullptr);
-    if (loop_ == nullptr || brokenFd_ < 0) {
+    if (loop_ == nullptr || troubleFd_ < 0) {
         error = std::string("cannot start the PipeWire loop: ") + std::strerror(errno);
         disconnect();
         return false;
@@ -152,27 +174,35 @@ bool PipeWireCapture::connect(std::string& error) {
     listeners_->coreEvents.version = PW_VERSION_CORE_EVENTS;
     listeners_->coreEvents.error = &Callbacks::coreError;
     pw_core_add_listener(core_, &listeners_->core, &listeners_->coreEvents, this);
+    const bool created = createStream(error);
+    pw_thread_loop_unlock(loop_);
+    if (!created) {
+        disconnect();
+    }
+    return created;
+}
 
+bool PipeWireCapture::createStream(std::string& error) {
     pw_properties* props = pw_properties_new(
         PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_APP_NAME,
         "korvane-audio", PW_KEY_NODE_NAME, "korvane-audio", PW_KEY_NODE_DESCRIPTION,
-        "Korvane music lighting", PW_KEY_NODE_LATENCY, "1024/48000",
-        // Follows the sound; never keeps an idle output (and its device) awake.
-        PW_KEY_NODE_PASSIVE, "true", nullptr);
+        "Korvane music lighting", PW_KEY_NODE_LATENCY, "1024/48000", nullptr);
     if (source_.empty()) {
         // The session manager links the default sink's monitor, and follows the default.
         pw_properties_set(props, PW_KEY_STREAM_CAPTURE_SINK, "true");
+        // Follows the sound; never keeps an idle output (and its device) awake.
+        pw_properties_set(props, PW_KEY_NODE_PASSIVE, "true");
     } else {
+        // Not passive: a named source (a microphone) runs only while somebody records it.
         pw_properties_set(props, PW_KEY_TARGET_OBJECT, source_.c_str());
     }
     stream_ = pw_stream_new(core_, "korvane-audio", props);
     if (stream_ == nullptr) {
-        const int why = errno;
-        pw_thread_loop_unlock(loop_);
-        error = std::string("cannot create the capture stream: ") + std::strerror(why);
-        disconnect();
+        error = std::string("cannot create the capture stream: ") + std::strerror(errno);
         return false;
     }
+    streamed_ = false;
+    listeners_->stream = {};
     listeners_->streamEvents.version = PW_VERSION_STREAM_EVENTS;
     listeners_->streamEvents.param_changed = &Callbacks::paramChanged;
     listeners_->streamEvents.process = &Callbacks::process;
@@ -185,16 +215,42 @@ bool PipeWireCapture::connect(std::string& error) {
     spa_audio_info_raw info{};
     info.format = SPA_AUDIO_FORMAT_F32;  // rate and channels: whatever the graph has
     const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-    const auto flags = static_cast<pw_stream_flags>(
-        PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_INACTIVE);
-    const int result = pw_stream_connect(stream_, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1);
-    pw_thread_loop_unlock(loop_);
+    auto flags = PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS;
+    if (!active_) {
+        flags = flags | PW_STREAM_FLAG_INACTIVE;
+    }
+    const int result = pw_stream_connect(stream_, PW_DIRECTION_INPUT, PW_ID_ANY,
+                                         static_cast<pw_stream_flags>(flags), params, 1);
     if (result < 0) {
         error = std::string("cannot connect the capture stream: ") + std::strerror(-result);
-        disconnect();
+        destroyStream();
         return false;
     }
     return true;
+}
+
+void PipeWireCapture::destroyStream() {
+    if (stream_ != nullptr) {
+        destroying_ = true;
+        pw_stream_destroy(stream_);
+        destroying_ = false;
+        stream_ = nullptr;
+    }
+    channels_ = 0;
+}
+
+bool PipeWireCapture::recreateStream(std::string& error) {
+    if (loop_ == nullptr) {
+        error = "not connected to PipeWire";
+        return false;
+    }
+    pw_thread_loop_lock(loop_);
+    destroyStream();
+    const bool created = createStream(error);
+    pw_thread_loop_unlock(loop_);
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+    return created;
 }
 
 void PipeWireCapture::disconnect() {
@@ -202,10 +258,7 @@ void PipeWireCapture::disconnect() {
         // With the loop's thread stopped no callback runs while things are torn down.
         pw_thread_loop_stop(loop_);
     }
-    if (stream_ != nullptr) {
-        pw_stream_destroy(stream_);
-        stream_ = nullptr;
-    }
+    destroyStream();
     if (core_ != nullptr) {
         pw_core_disconnect(core_);
         core_ = nullptr;
@@ -219,18 +272,19 @@ void PipeWireCapture::disconnect() {
         loop_ = nullptr;
     }
     listeners_.reset();
-    if (brokenFd_ >= 0) {
-        ::close(brokenFd_);
-        brokenFd_ = -1;
+    if (troubleFd_ >= 0) {
+        ::close(troubleFd_);
+        troubleFd_ = -1;
     }
-    broken_ = false;
-    channels_ = 0;
+    streamed_ = false;
     std::lock_guard lock(mutex_);
     pending_.clear();
     rate_ = 0;
+    trouble_ = Trouble::None;
 }
 
 void PipeWireCapture::setActive(bool active) {
+    active_ = active;
     if (stream_ == nullptr) {
         return;
     }

@@ -31,9 +31,20 @@ class PipeWireCapture {
     bool connect(std::string& error);
     void disconnect();
     bool connected() const { return loop_ != nullptr; }
-    // Readable once the connection to PipeWire broke (read it to clear); -1 when none.
-    int brokenFd() const { return brokenFd_; }
-    bool broken() const { return broken_.load(); }
+    // A new stream in place of one that failed (the connection stays).
+    bool recreateStream(std::string& error);
+
+    enum class Trouble {
+        None,
+        Lost,          // the connection to PipeWire ended: connect() again later
+        StreamFailed,  // PipeWire (or its session manager) failed the stream
+    };
+    // Readable when trouble came (eventfd); -1 while not connected.
+    int troubleFd() const { return troubleFd_; }
+    // What happened since the last call, with PipeWire's words for it.
+    Trouble takeTrouble(std::string& why);
+    // The current stream has delivered sound at some point.
+    bool streamed() const { return streamed_.load(); }
 
     // Captures only while active (nothing is processed otherwise).
     void setActive(bool active);
@@ -48,7 +59,11 @@ class PipeWireCapture {
   private:
     struct Callbacks;
     friend struct Callbacks;
-    void markBroken(const char* why);
+    // On PipeWire's thread.
+    void report(Trouble trouble, const char* why);
+    // With the loop locked.
+    bool createStream(std::string& error);
+    void destroyStream();
 
     std::string source_;
     pw_thread_loop* loop_ = nullptr;
@@ -57,15 +72,19 @@ class PipeWireCapture {
     pw_stream* stream_ = nullptr;
     struct Listeners;
     std::unique_ptr<Listeners> listeners_;
-    int brokenFd_ = -1;
-    std::atomic<bool> broken_{false};
+    int troubleFd_ = -1;
+    std::atomic<bool> streamed_{false};
+    bool active_ = false;
 
-    // Written on the loop's thread, read by take().
+    // Written on the loop's thread, read by take() and takeTrouble().
     std::mutex mutex_;
     std::vector<float> pending_;
     int rate_ = 0;
-    // The loop's thread only.
+    Trouble trouble_ = Trouble::None;
+    std::string troubleWhy_;
+    // The loop's thread, or the main thread while it holds the loop's lock (or the loop stopped).
     int channels_ = 0;
+    bool destroying_ = false;
 };
 
 }  // namespace korvane::companion

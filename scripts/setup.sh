@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6opengl6-dev
     libudev-dev libcurl4-openssl-dev libevdev-dev libasound2-dev
     libdbus-1-dev xvfb xauth dbus libglib2.0-bin fonts-wqy-microhei
-    libpipewire-0.3-dev libkissfft-dev pipewire pipewire-bin python3
+    libpipewire-0.3-dev libkissfft-dev pipewire pipewire-bin wireplumber python3
 )
 
 missing=()

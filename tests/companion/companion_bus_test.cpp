@@ -142,8 +142,10 @@ TEST_F(CompanionBusTest, EveryFrameOfAFileReachesTheAttachedWindowWithItsPeakBan
 }
 
 TEST_F(CompanionBusTest, FramesStopWithCodeTwoAndFollowTheGainsAndStyleColour) {
-    const fs::path file = writeTones({1000.0}, 60.0, 8000);
-    auto companion = start({"--input", file.string(), "--fast"});
+    // In real time and looping, so the file never ends before the stop, however slow the
+    // machine.
+    const fs::path file = writeTones({1000.0}, 1.0, 8000);
+    auto companion = start({"--input", file.string()});
     AudioWindowStub window;
     ASSERT_TRUE(window.waitForCompanion(kWait)) << companion->errors();
     ASSERT_GE(window.styleColour(9, 0, 4), 0);
@@ -160,7 +162,6 @@ TEST_F(CompanionBusTest, FramesStopWithCodeTwoAndFollowTheGainsAndStyleColour) {
     EXPECT_EQ(window.count(StubEvent::Spectrum, static_cast<std::size_t>(stopped)), 0u)
         << "nothing after the answer to code 2";
     const std::size_t sent = window.count(StubEvent::Spectrum);
-    EXPECT_LT(sent, 3000u) << "the file (3000 frames) should not have ended yet";
 
     // Red 255 x gain 128/255, green gain 0, blue 4 x 28 at full gain; loudness of a -6 dB tone.
     const auto colour = window.colours().back();

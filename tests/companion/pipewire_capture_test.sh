@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # korvane-audio capturing through PipeWire, on a private PipeWire of the test's own (its own
-# runtime folder, a null sink, no session manager) and a private session bus:
+# runtime folder, a minimal configuration with a null sink) and a private session bus:
 #   1. started before PipeWire runs, korvane-audio says so on stderr and keeps running;
-#   2. once PipeWire starts it connects by itself (it retries every 3 s);
-#   3. a tone played into the null sink reaches the probe (the window's stand-in) as frames
-#      whose peak band is the tone's;
-#   4. when PipeWire goes away and comes back, it reconnects; code 5 ends it with 0.
-# Without a session manager nobody links streams, so the test does that job: it gives the two
-# streams their ports (PortConfig, as a session manager would) and links them with pw-link.
+#   2. once PipeWire starts it connects by itself (it retries every 3 s); a tone played into
+#      the null sink reaches the probe (the window's stand-in) as frames whose peak band is the
+#      tone's. No session manager runs yet, so the test does its job: it gives the two streams
+#      their ports (PortConfig) and links them with pw-link;
+#   3. its stream's node is destroyed, then PipeWire goes away and comes back: korvane-audio
+#      notices each and starts again;
+#   4. with WirePlumber (when installed) as the session manager, nothing is linked by hand:
+#      korvane-audio's stream (stream.capture.sink) is linked to the default output's monitor,
+#      and a second tone played to the default output shows in its band;
+#   5. code 5 ends korvane-audio with 0.
 # Exit 77 (skipped) when PipeWire cannot run here.
 # usage: pipewire_capture_test.sh KORVANE_AUDIO PROBE SOURCE_DIR
 set -euo pipefail
 
 skip() { echo "SKIP: $*"; exit 77; }
-for tool in pipewire pw-cli pw-link pw-play pw-dump dbus-run-session dbus-send python3; do
+for tool in pipewire pw-cli pw-link pw-play pw-dump pw-metadata dbus-run-session dbus-send python3; do
     command -v "$tool" >/dev/null ||
         skip "$tool is missing (scripts/setup.sh installs pipewire, pipewire-bin, dbus)"
 done
@@ -99,9 +103,9 @@ context.objects = [
 ]
 CONF
 
-# 20 s of the centre frequency of band 15 (25 bands, log-spaced from 40 Hz to 16 kHz).
-band=15
-python3 - "$home/tone.wav" "$band" <<'PY'
+# 20 s of the centre frequency of a band (25 bands, log-spaced from 40 Hz to 16 kHz).
+tone() {
+    python3 - "$1" "$2" <<'PY'
 import math, struct, sys, wave
 path, band = sys.argv[1], int(sys.argv[2])
 rate, hz = 48000, 40 * 400 ** ((band + 0.5) / 25)
@@ -110,6 +114,22 @@ with wave.open(path, "wb") as w:
     w.writeframes(b"".join(struct.pack("<hh", v, v) for v in
         (int(16000 * math.sin(2 * math.pi * hz * i / rate)) for i in range(rate * 20))))
 PY
+}
+band=15
+tone "$home/tone.wav" "$band"
+secondBand=20
+tone "$home/second.wav" "$secondBand"
+
+# probeFor BAND: the probe's frames (after the first 10) have BAND as their peak.
+probeFor() {
+    "$probe" --frames 25 --skip 10 >"$home/probe.log" || fail "the probe got too few frames"
+    local summary
+    summary=$(tail -1 "$home/probe.log")
+    echo "$summary"
+    [[ "$summary" =~ ^peak\ band\ $1\ in\ ([0-9]+)\ of\ 25\ frames ]] ||
+        fail "expected peak band $1: $summary"
+    ((BASH_REMATCH[1] >= 20)) || fail "band $1 was the peak in too few frames: $summary"
+}
 
 startPipeWire() {
     pipewire -c "$home/pipewire.conf" >>"$home/pipewire.log" 2>&1 &
@@ -136,14 +156,14 @@ pids+=("$companionPid")
 waitFor 10 said "PipeWire is not running" || fail "korvane-audio did not say that PipeWire is missing"
 kill -0 "$companionPid" || fail "korvane-audio ended without PipeWire"
 
-# 2. PipeWire comes.
+# 2. PipeWire comes; a tone into the sink, the sink's monitor into korvane-audio, linked by
+# hand.
 startPipeWire
 waitFor 15 said "connected to PipeWire" || fail "korvane-audio did not connect once PipeWire ran"
 waitFor 10 nodeId korvane-audio || fail "korvane-audio's capture stream is not in the graph"
-
-# 3. A tone into the sink, the sink's monitor into korvane-audio.
 pw-play --target korvane-test-sink "$home/tone.wav" 2>"$home/pw-play.err" &
-pids+=("$!")
+playPid=$!
+pids+=("$playPid")
 waitFor 10 nodeId pw-play || fail "pw-play did not start"
 format='format: { mediaType: audio, mediaSubtype: raw, format: F32P, rate: 48000, channels: 2, position: [ FL FR ] }'
 pw-cli set-param "$(nodeId korvane-audio)" PortConfig "{ direction: Input, mode: dsp, $format }" >/dev/null
@@ -154,15 +174,15 @@ for ch in FL FR; do
     waitFor 10 pw-link "korvane-test-sink:monitor_$ch" "korvane-audio:input_$ch" ||
         fail "cannot link the sink's monitor to korvane-audio"
 done
+probeFor "$band"
+kill "$playPid"
 
-"$probe" --frames 25 --skip 10 >"$home/probe.log" || fail "the probe got too few frames"
-summary=$(tail -1 "$home/probe.log")
-echo "$summary"
-[[ "$summary" =~ ^peak\ band\ $band\ in\ ([0-9]+)\ of\ 25\ frames ]] ||
-    fail "expected peak band $band: $summary"
-((BASH_REMATCH[1] >= 20)) || fail "band $band was the peak in too few frames: $summary"
+# 2b. Its node removed from outside: korvane-audio makes a new stream.
+pw-cli destroy "$(nodeId korvane-audio)" >/dev/null
+waitFor 10 said "PipeWire failed the capture stream" || fail "korvane-audio did not notice its stream ended"
+waitFor 15 nodeId korvane-audio || fail "korvane-audio did not make a new capture stream"
 
-# 4. PipeWire goes away and comes back.
+# 3. PipeWire goes away and comes back.
 kill "$pipewirePid"
 wait "$pipewirePid" 2>/dev/null || true
 waitFor 10 said "lost PipeWire" || fail "korvane-audio did not notice that PipeWire went away"
@@ -172,10 +192,40 @@ startPipeWire
 reconnected() { (($(grep -c "connected to PipeWire" "$home/companion.err") > lines)); }
 waitFor 15 reconnected || fail "korvane-audio did not reconnect to PipeWire"
 
+# 4. A session manager links the default output's monitor.
+if command -v wireplumber >/dev/null; then
+    # Its usual policy, but no device monitors (no real sound card, camera or Bluetooth device
+    # joins the test's graph) and its state kept in the test's folder.
+    mkdir -p "$home/config/wireplumber/main.lua.d" "$home/config/wireplumber/bluetooth.lua.d"
+    cat >"$home/config/wireplumber/main.lua.d/90-enable-all.lua" <<'LUA'
+load_module("metadata")
+default_access.enable()
+device_defaults.enable()
+stream_defaults.enable()
+load_script("intended-roles.lua")
+load_script("suspend-node.lua")
+LUA
+    echo "-- no Bluetooth" >"$home/config/wireplumber/bluetooth.lua.d/90-enable-all.lua"
+    XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" HOME="$home" \
+        wireplumber >"$home/wireplumber.log" 2>&1 &
+    pids+=("$!")
+    # Ready once it has made the null sink the default output.
+    hasDefault() { pw-metadata 0 default.audio.sink | grep -q korvane-test-sink; }
+    waitFor 15 hasDefault || fail "WirePlumber did not choose a default output"
+    pw-play "$home/second.wav" 2>"$home/pw-play.err" &
+    pids+=("$!")
+    linked() { pw-link -l | grep -q "korvane-test-sink:monitor_FL"; }
+    waitFor 15 linked || fail "WirePlumber did not link korvane-audio to the default output"
+    probeFor "$secondBand"
+else
+    echo "wireplumber is not installed: the default output's monitor (linked by a session manager) is not checked"
+fi
+
+# 5. Code 5.
 dbus-send --session --print-reply --dest=org.korvane.AudioRecord /org/korvane/AudioRecord \
     org.korvane.AudioRecord.Command int32:5 int64:0 >/dev/null || fail "code 5 was not taken"
 status=0
 wait "$companionPid" || status=$?
 ((status == 0)) || fail "korvane-audio ended with $status after code 5"
-echo "PASS: korvane-audio captured band $band from the null sink's monitor"
+echo "PASS: korvane-audio captured PipeWire's null sink monitor"
 sed 's/^/  /' "$home/companion.err"
