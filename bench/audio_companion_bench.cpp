@@ -1,13 +1,20 @@
 // korvane-audio's cost: the real program, alone on a private session bus (dbus-run-session),
 // analysing a looping WAV file in real time and sending its 50 frames a second to a stand-in
 // window for 10 s; then 3 s attached but stopped. Prints the frames received and the
-// program's CPU share of one core in each phase; no assertions.
+// program's CPU share of one core in each phase and, for scale, the share of a process that
+// only wakes 50 times a second, and of one that also writes 2 KB to another process each time
+// (what any program sending 50 messages a second pays on this machine); no assertions.
 // usage: korvane_audio_bench [SECONDS]
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +22,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "companion/wav_reader.h"
@@ -89,6 +97,54 @@ std::vector<float> musicLike(int rate, double seconds) {
     return stereo;
 }
 
+// CPU seconds of a child that wakes every 20 ms for `seconds` and does nothing else, or, with
+// `send`, writes 2 KB to another process each time (which wakes it, as a frame wakes the bus).
+double floorCost(double seconds, bool send) {
+    int pair[2] = {-1, -1};
+    if (send && ::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+        return 0;
+    }
+    const pid_t reader = send ? ::fork() : -1;
+    if (reader == 0) {
+        ::close(pair[0]);
+        char buffer[8192];
+        while (::read(pair[1], buffer, sizeof buffer) > 0) {
+        }
+        ::_exit(0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int timer = ::timerfd_create(CLOCK_MONOTONIC, 0);
+        itimerspec spec{};
+        spec.it_value.tv_nsec = 1;
+        spec.it_interval.tv_nsec = 20'000'000;
+        ::timerfd_settime(timer, 0, &spec, nullptr);
+        const std::vector<char> frame(2048, 0);
+        for (int i = 0; i < static_cast<int>(seconds * 50); ++i) {
+            pollfd p{timer, POLLIN, 0};
+            ::poll(&p, 1, -1);
+            std::uint64_t n = 0;
+            [[maybe_unused]] const ssize_t r = ::read(timer, &n, sizeof n);
+            if (send) {
+                [[maybe_unused]] const ssize_t w = ::write(pair[0], frame.data(), frame.size());
+            }
+        }
+        ::pause();  // measured, then ended by the parent
+        ::_exit(0);
+    }
+    // The child's run time once it has made its wake-ups.
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds + 0.2));
+    const double cpu = cpuSeconds(child);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (send) {
+        ::close(pair[0]);
+        ::close(pair[1]);
+        ::waitpid(reader, nullptr, 0);
+    }
+    return cpu;
+}
+
 struct Phase {
     double cpu;
     double ticks;
@@ -157,6 +213,13 @@ int main(int argc, char** argv) {
                 100.0 * sending.cpu / sending.wall, 1e6 * sending.cpu / static_cast<double>(frames));
     std::printf("  stopped: CPU %.4f s in %.2f s = %.3f %% of one core\n", idle.cpu, idle.wall,
                 100.0 * idle.cpu / idle.wall);
+    const double wakeOnly = floorCost(seconds, false);
+    const double wakeAndSend = floorCost(seconds, true);
+    std::printf("  for scale, on this machine a process that only wakes 50 times a second takes "
+                "%.2f %% of one core (%.0f us per wake-up), and %.2f %% when it also writes 2 KB "
+                "to another process each time\n",
+                100.0 * wakeOnly / seconds, 1e6 * wakeOnly / (seconds * 50),
+                100.0 * wakeAndSend / seconds);
     std::printf("  (from /proc/<pid>/task/*/schedstat; the tick-sampled /proc/<pid>/stat says "
                 "%.2f %% and %.2f %%, at 1/%ld s resolution)\n",
                 100.0 * sending.ticks / sending.wall, 100.0 * idle.ticks / idle.wall,

@@ -1,5 +1,6 @@
 #include "companion/wav_player.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "companion/frame_pacer.h"
@@ -30,12 +31,17 @@ bool WavPlayer::next(std::vector<float>& out) {
     if (finished()) {
         return false;
     }
-    const auto size = static_cast<std::int64_t>(mono_.size());
-    const std::int64_t begin = frameStartSample(frame_, rate_);
-    const std::int64_t end = frameStartSample(frame_ + 1, rate_);
-    out.reserve(static_cast<std::size_t>(end - begin));
-    for (std::int64_t i = begin; i < end; ++i) {
-        out.push_back(mono_[static_cast<std::size_t>(i % size)]);
+    const std::size_t size = mono_.size();
+    std::size_t count = samplesInFrame(frame_, rate_);
+    auto at = static_cast<std::size_t>(frameStartSample(frame_, rate_)) % size;
+    out.reserve(count);
+    // In runs up to the end of the file, then on from its start.
+    while (count > 0) {
+        const std::size_t run = std::min(count, size - at);
+        out.insert(out.end(), mono_.begin() + static_cast<std::ptrdiff_t>(at),
+                   mono_.begin() + static_cast<std::ptrdiff_t>(at + run));
+        count -= run;
+        at = 0;
     }
     ++frame_;
     return true;
