@@ -43,8 +43,8 @@ using Clock = std::chrono::steady_clock;
 double cpuSeconds(pid_t pid) {
     double total = 0;
     std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(
-             "/proc/" + std::to_string(pid) + "/task", error)) {
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream in(task.path() / "schedstat");
         unsigned long long runNs = 0;
         if (in >> runNs) {
@@ -68,8 +68,10 @@ double tickCpuSeconds(pid_t pid) {
     unsigned long long stime = 0;
     // After the name: state is field 3; utime and stime are fields 14 and 15.
     for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
     }
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
@@ -158,7 +160,8 @@ int main(int argc, char** argv) {
         // A bus of its own, so nothing else on it costs or counts.
         ::setenv("KORVANE_AUDIO_BENCH_BUS", "own", 1);
         std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
-        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
         args.push_back(nullptr);
         ::execvp("dbus-run-session", args.data());
         std::perror("korvane_audio_bench: dbus-run-session");
@@ -178,7 +181,8 @@ int main(int argc, char** argv) {
 
     CompanionProcess companion({"--input", wav.string()}, dir / "companion.err");
     AudioWindowStub window;
-    if (!companion.started() || !window.ok() || !window.waitForCompanion(std::chrono::seconds(10))) {
+    if (!companion.started() || !window.ok() ||
+        !window.waitForCompanion(std::chrono::seconds(10))) {
         std::fprintf(stderr, "korvane_audio_bench: korvane-audio did not start (%s)\n",
                      CompanionProcess::binary().c_str());
         return 1;
@@ -207,23 +211,25 @@ int main(int argc, char** argv) {
     companion.waitForExit(std::chrono::seconds(10));
 
     std::printf("korvane-audio, WAV input (44.1 kHz stereo, looping), one window attached\n");
-    std::printf("  sending: %zu frames in %.2f s (%.1f per second), CPU %.4f s = %.2f %% of one "
-                "core (%.1f us per frame)\n",
-                frames, sending.wall, static_cast<double>(frames) / sending.wall, sending.cpu,
-                100.0 * sending.cpu / sending.wall, 1e6 * sending.cpu / static_cast<double>(frames));
+    std::printf(
+        "  sending: %zu frames in %.2f s (%.1f per second), CPU %.4f s = %.2f %% of one "
+        "core (%.1f us per frame)\n",
+        frames, sending.wall, static_cast<double>(frames) / sending.wall, sending.cpu,
+        100.0 * sending.cpu / sending.wall, 1e6 * sending.cpu / static_cast<double>(frames));
     std::printf("  stopped: CPU %.4f s in %.2f s = %.3f %% of one core\n", idle.cpu, idle.wall,
                 100.0 * idle.cpu / idle.wall);
     const double wakeOnly = floorCost(seconds, false);
     const double wakeAndSend = floorCost(seconds, true);
-    std::printf("  for scale, on this machine a process that only wakes 50 times a second takes "
-                "%.2f %% of one core (%.0f us per wake-up), and %.2f %% when it also writes 2 KB "
-                "to another process each time\n",
-                100.0 * wakeOnly / seconds, 1e6 * wakeOnly / (seconds * 50),
-                100.0 * wakeAndSend / seconds);
-    std::printf("  (from /proc/<pid>/task/*/schedstat; the tick-sampled /proc/<pid>/stat says "
-                "%.2f %% and %.2f %%, at 1/%ld s resolution)\n",
-                100.0 * sending.ticks / sending.wall, 100.0 * idle.ticks / idle.wall,
-                ::sysconf(_SC_CLK_TCK));
+    std::printf(
+        "  for scale, on this machine a process that only wakes 50 times a second takes "
+        "%.2f %% of one core (%.0f us per wake-up), and %.2f %% when it also writes 2 KB "
+        "to another process each time\n",
+        100.0 * wakeOnly / seconds, 1e6 * wakeOnly / (seconds * 50), 100.0 * wakeAndSend / seconds);
+    std::printf(
+        "  (from /proc/<pid>/task/*/schedstat; the tick-sampled /proc/<pid>/stat says "
+        "%.2f %% and %.2f %%, at 1/%ld s resolution)\n",
+        100.0 * sending.ticks / sending.wall, 100.0 * idle.ticks / idle.wall,
+        ::sysconf(_SC_CLK_TCK));
     std::filesystem::remove_all(dir);
     return 0;
 }

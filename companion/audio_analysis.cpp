@@ -57,8 +57,8 @@ AudioFrame AudioAnalysis::makeFrame(const ColourSettings& colour) {
     negative_ = !negative_;
 
     // Loudness of the latest frame step: RMS relative to a full-scale sine (RMS 1/sqrt 2).
-    const std::size_t step = std::clamp<std::size_t>(
-        samplesInFrame(0, analyzer_->sampleRate()), 1, kWindowSize);
+    const std::size_t step =
+        std::clamp<std::size_t>(samplesInFrame(0, analyzer_->sampleRate()), 1, kWindowSize);
     double squares = 0;
     for (std::size_t i = kWindowSize - step; i < kWindowSize; ++i) {
         squares += static_cast<double>(window_[i]) * window_[i];

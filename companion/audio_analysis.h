@@ -44,9 +44,7 @@ class AudioAnalysis {
     void reset();
 
     // The unsigned band values of the last frame.
-    const std::array<std::uint16_t, kBandValues>& bandValues() const {
-        return analyzer_->values();
-    }
+    const std::array<std::uint16_t, kBandValues>& bandValues() const { return analyzer_->values(); }
     double loudness() const { return loudness_; }
 
     // Per frame, loudness falls to this share of its last value unless the sound is louder.
@@ -54,8 +52,8 @@ class AudioAnalysis {
 
   private:
     std::unique_ptr<SpectrumAnalyzer> analyzer_;
-    std::vector<float> history_;   // ring of the latest kWindowSize samples
-    std::size_t head_ = 0;         // where the next sample goes (the oldest one)
+    std::vector<float> history_;  // ring of the latest kWindowSize samples
+    std::size_t head_ = 0;        // where the next sample goes (the oldest one)
     std::vector<float> window_;
     bool negative_ = false;
     double loudness_ = 0;

@@ -9,8 +9,7 @@ namespace korvane::companion {
 namespace {
 
 // For `busctl introspect` and gdbus; the window needs none of it.
-constexpr const char* kIntrospection =
-    DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
+constexpr const char* kIntrospection = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<node>\n"
     " <interface name=\"org.korvane.AudioRecord\">\n"
     "  <method name=\"Command\">\n"
@@ -62,8 +61,8 @@ bool sendArray(DBusConnection* connection, const std::string& window, const char
     dbus_message_set_no_reply(call, TRUE);
     dbus_message_set_auto_start(call, FALSE);
     const dbus_uint32_t* data = values;
-    const bool ok = dbus_message_append_args(call, DBUS_TYPE_ARRAY, DBUS_TYPE_UINT32, &data,
-                                             count, DBUS_TYPE_INVALID) &&
+    const bool ok = dbus_message_append_args(call, DBUS_TYPE_ARRAY, DBUS_TYPE_UINT32, &data, count,
+                                             DBUS_TYPE_INVALID) &&
                     dbus_connection_send(connection, call, nullptr);
     dbus_message_unref(call);
     return ok;
@@ -97,10 +96,10 @@ AudioBusService::OpenResult AudioBusService::open(std::string& error) {
         return OpenResult::NoBus;
     }
 
-    static const DBusObjectPathVTable vtable = {nullptr, &AudioBusService::handleObject,
-                                                nullptr, nullptr, nullptr, nullptr};
-    if (!dbus_connection_try_register_object_path(connection_, ipc::kAudioDaemonObjectPath,
-                                                  &vtable, this, failure.get()) ||
+    static const DBusObjectPathVTable vtable = {
+        nullptr, &AudioBusService::handleObject, nullptr, nullptr, nullptr, nullptr};
+    if (!dbus_connection_try_register_object_path(connection_, ipc::kAudioDaemonObjectPath, &vtable,
+                                                  this, failure.get()) ||
         !dbus_connection_add_filter(connection_, &AudioBusService::filter, this, nullptr)) {
         error = failure.text();
         return OpenResult::NoBus;
@@ -140,7 +139,9 @@ bool AudioBusService::process() {
     return !disconnected_ && dbus_connection_get_is_connected(connection_);
 }
 
-void AudioBusService::flush() { dbus_connection_flush(connection_); }
+void AudioBusService::flush() {
+    dbus_connection_flush(connection_);
+}
 
 std::string AudioBusService::watchRule(const std::string& name) {
     return "type='signal',sender='" DBUS_SERVICE_DBUS "',path='" DBUS_PATH_DBUS
@@ -182,8 +183,7 @@ bool AudioBusService::sendFrame(const std::string& window, const AudioFrame& fra
     return sent;
 }
 
-DBusHandlerResult AudioBusService::handleObject(DBusConnection*, DBusMessage* message,
-                                                void* self) {
+DBusHandlerResult AudioBusService::handleObject(DBusConnection*, DBusMessage* message, void* self) {
     return static_cast<AudioBusService*>(self)->handleObjectMessage(message);
 }
 
@@ -193,14 +193,14 @@ DBusHandlerResult AudioBusService::handleObjectMessage(DBusMessage* message) {
         dbus_int32_t code = 0;
         dbus_int64_t value = 0;
         Error failure;
-        if (!dbus_message_get_args(message, failure.get(), DBUS_TYPE_INT32, &code,
-                                   DBUS_TYPE_INT64, &value, DBUS_TYPE_INVALID)) {
+        if (!dbus_message_get_args(message, failure.get(), DBUS_TYPE_INT32, &code, DBUS_TYPE_INT64,
+                                   &value, DBUS_TYPE_INVALID)) {
             replyError(message, DBUS_ERROR_INVALID_ARGS, "Command takes (i code, x value)");
             return DBUS_HANDLER_RESULT_HANDLED;
         }
         const char* sender = dbus_message_get_sender(message);
-        const bool known = onCommand ? onCommand(code, value, sender != nullptr ? sender : "")
-                                     : false;
+        const bool known =
+            onCommand ? onCommand(code, value, sender != nullptr ? sender : "") : false;
         if (known) {
             reply(message);
         } else {
@@ -214,9 +214,8 @@ DBusHandlerResult AudioBusService::handleObjectMessage(DBusMessage* message) {
         dbus_int32_t green = 0;
         dbus_int32_t blue = 0;
         Error failure;
-        if (!dbus_message_get_args(message, failure.get(), DBUS_TYPE_INT32, &red,
-                                   DBUS_TYPE_INT32, &green, DBUS_TYPE_INT32, &blue,
-                                   DBUS_TYPE_INVALID)) {
+        if (!dbus_message_get_args(message, failure.get(), DBUS_TYPE_INT32, &red, DBUS_TYPE_INT32,
+                                   &green, DBUS_TYPE_INT32, &blue, DBUS_TYPE_INVALID)) {
             replyError(message, DBUS_ERROR_INVALID_ARGS,
                        "SetStyleColour takes (i red, i green, i blue)");
             return DBUS_HANDLER_RESULT_HANDLED;

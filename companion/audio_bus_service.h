@@ -55,8 +55,7 @@ class AudioBusService {
   private:
     static DBusHandlerResult handleObject(DBusConnection* connection, DBusMessage* message,
                                           void* self);
-    static DBusHandlerResult filter(DBusConnection* connection, DBusMessage* message,
-                                    void* self);
+    static DBusHandlerResult filter(DBusConnection* connection, DBusMessage* message, void* self);
     DBusHandlerResult handleObjectMessage(DBusMessage* message);
     void reply(DBusMessage* call);
     void replyError(DBusMessage* call, const char* name, const std::string& text);

@@ -15,7 +15,9 @@ std::uint32_t energyToComponent(double db) {
     return static_cast<std::uint32_t>(std::clamp(v, 0.0, 255.0));
 }
 
-double loudnessFromDb(double db) { return std::clamp((db + 50.0) / 50.0, 0.0, 1.0); }
+double loudnessFromDb(double db) {
+    return std::clamp((db + 50.0) / 50.0, 0.0, 1.0);
+}
 
 std::array<std::uint32_t, kColourValues> colourBlock(const ColourSettings& settings,
                                                      double loudness,

@@ -10,8 +10,8 @@
 namespace korvane::companion {
 
 struct ColourSettings {
-    std::array<int, 3> styleLevels{9, 9, 9};   // SetStyleColour, 0..9 each; white until set
-    std::array<int, 3> gains{255, 255, 255};   // codes 6, 7, 8; 255 = unity
+    std::array<int, 3> styleLevels{9, 9, 9};  // SetStyleColour, 0..9 each; white until set
+    std::array<int, 3> gains{255, 255, 255};  // codes 6, 7, 8; 255 = unity
 };
 
 // A style level 0..9 as a colour component: level x 28, with 9 as full 255.

@@ -2,8 +2,8 @@
 // (docs/audio-companion.md). One poll loop: the bus, a frame timer, a retry timer for
 // PipeWire, and the signals that end it.
 
-#include <poll.h>
 #include <pipewire/pipewire.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/timerfd.h>
@@ -32,7 +32,6 @@
 namespace korvane::companion {
 namespace {
 
-
 constexpr std::chrono::seconds kPipeWireRetry{3};
 // Frames in a row without captured samples before the input counts as silent (the output
 // was suspended, or the stream lost its link): ~240 ms, longer than any graph quantum.
@@ -43,7 +42,8 @@ class FdGuard {
   public:
     explicit FdGuard(int fd) : fd_(fd) {}
     ~FdGuard() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     FdGuard(const FdGuard&) = delete;
     FdGuard& operator=(const FdGuard&) = delete;
@@ -174,8 +174,8 @@ class Companion {
     bool command(int code, std::int64_t value, const std::string& sender) {
         const std::string before = state_.window();
         const CommandResult result = state_.apply(code, value, sender);
-        log::debugf("korvane-audio: command %d (%lld) from %s", code,
-                    static_cast<long long>(value), sender.c_str());
+        log::debugf("korvane-audio: command %d (%lld) from %s", code, static_cast<long long>(value),
+                    sender.c_str());
         switch (result) {
             case CommandResult::Unknown:
                 return false;
@@ -282,7 +282,8 @@ class Companion {
         std::string why;
         switch (capture_->takeTrouble(why)) {
             case PipeWireCapture::Trouble::Lost:
-                std::fprintf(stderr, "korvane-audio: lost PipeWire (%s); trying again every %lld s\n",
+                std::fprintf(stderr,
+                             "korvane-audio: lost PipeWire (%s); trying again every %lld s\n",
                              why.c_str(), static_cast<long long>(kPipeWireRetry.count()));
                 capture_->disconnect();
                 pipeWireMissing_ = true;
@@ -340,7 +341,8 @@ class Companion {
 
 std::vector<std::string> argumentsOf(int argc, char** argv) {
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
     return arguments;
 }
 

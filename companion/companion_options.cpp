@@ -31,11 +31,13 @@ ParsedOptions parseCompanionOptions(const std::vector<std::string>& arguments) {
             return true;
         };
         if (a == "--input") {
-            if (!value(options.inputFile)) return {std::nullopt, "--input needs a WAV file"};
+            if (!value(options.inputFile))
+                return {std::nullopt, "--input needs a WAV file"};
         } else if (a.rfind("--input=", 0) == 0 && a.size() > 8) {
             options.inputFile = a.substr(8);
         } else if (a == "--source") {
-            if (!value(options.source)) return {std::nullopt, "--source needs a node name"};
+            if (!value(options.source))
+                return {std::nullopt, "--source needs a node name"};
         } else if (a.rfind("--source=", 0) == 0 && a.size() > 9) {
             options.source = a.substr(9);
         } else if (a == "--once") {

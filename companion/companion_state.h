@@ -10,10 +10,10 @@
 namespace korvane::companion {
 
 enum class CommandResult {
-    Done,       // state changed (or stayed) as the code says
-    Reset,      // code 3: the caller forgets the analysis state
-    Quit,       // code 5
-    Unknown,    // not a known code: nothing changed
+    Done,     // state changed (or stayed) as the code says
+    Reset,    // code 3: the caller forgets the analysis state
+    Quit,     // code 5
+    Unknown,  // not a known code: nothing changed
 };
 
 class CompanionState {

@@ -8,10 +8,10 @@
 
 namespace korvane::companion {
 
-inline constexpr int kFrameRate = 50;                // frames per second
-inline constexpr std::size_t kWindowSize = 2048;     // analysis window, in samples (Hann)
+inline constexpr int kFrameRate = 50;             // frames per second
+inline constexpr std::size_t kWindowSize = 2048;  // analysis window, in samples (Hann)
 inline constexpr int kBands = 25;
-inline constexpr int kSubBins = 5;                   // per band; the window reads the first four
+inline constexpr int kSubBins = 5;  // per band; the window reads the first four
 inline constexpr std::size_t kBandValues = kBands * kSubBins;  // values 0..124 of a frame
 inline constexpr std::size_t kSpectrumValues = ipc::kSpectrumValues;
 inline constexpr std::size_t kColourValues = ipc::kColourValues;

@@ -46,8 +46,7 @@ struct PipeWireCapture::Callbacks {
             return;
         }
         spa_audio_info_raw info{};
-        if (spa_format_audio_raw_parse(param, &info) < 0 || info.channels == 0 ||
-            info.rate == 0) {
+        if (spa_format_audio_raw_parse(param, &info) < 0 || info.channels == 0 || info.rate == 0) {
             return;
         }
         self->channels_ = static_cast<int>(info.channels);
@@ -111,7 +110,9 @@ struct PipeWireCapture::Callbacks {
 
 PipeWireCapture::PipeWireCapture(std::string source) : source_(std::move(source)) {}
 
-PipeWireCapture::~PipeWireCapture() { disconnect(); }
+PipeWireCapture::~PipeWireCapture() {
+    disconnect();
+}
 
 void PipeWireCapture::report(Trouble trouble, const char* why) {
     {
@@ -162,7 +163,8 @@ bool PipeWireCapture::connect(std::string& error) {
         if (why == EHOSTDOWN || why == ENOENT || why == ECONNREFUSED) {
             // What libpipewire reports when no daemon listens on its socket.
             const char* dir = std::getenv("PIPEWIRE_RUNTIME_DIR");
-            if (dir == nullptr) dir = std::getenv("XDG_RUNTIME_DIR");
+            if (dir == nullptr)
+                dir = std::getenv("XDG_RUNTIME_DIR");
             error = std::string("PipeWire is not running (no daemon answers in ") +
                     (dir != nullptr ? dir : "the runtime folder") + ")";
         } else {

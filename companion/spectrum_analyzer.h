@@ -34,8 +34,8 @@ class SpectrumAnalyzer {
 
   private:
     struct SubBin {
-        int first = 0;       // FFT bins first..last, or, when first > last, interpolation at
-        int last = -1;       // `centre` (in bins); nothing when centre is past Nyquist
+        int first = 0;  // FFT bins first..last, or, when first > last, interpolation at
+        int last = -1;  // `centre` (in bins); nothing when centre is past Nyquist
         double centre = 0;
     };
     struct Fft;
@@ -44,9 +44,9 @@ class SpectrumAnalyzer {
     std::unique_ptr<Fft> fft_;
     std::vector<float> hann_;
     std::vector<float> input_;
-    std::vector<float> power_;      // |X[k]|^2, k = 0..N/2
-    double amplitudeScale_ = 0;     // |X| -> sine amplitude: 2 / sum(w)
-    double powerScale_ = 0;         // sum |X|^2 -> squared sine amplitude: 4 / (N sum(w^2))
+    std::vector<float> power_;   // |X[k]|^2, k = 0..N/2
+    double amplitudeScale_ = 0;  // |X| -> sine amplitude: 2 / sum(w)
+    double powerScale_ = 0;      // sum |X|^2 -> squared sine amplitude: 4 / (N sum(w^2))
     std::array<SubBin, kBandValues> subBins_{};
     std::array<std::uint16_t, kBandValues> values_{};
 };

@@ -24,7 +24,9 @@ WavPlayer::WavPlayer(std::vector<float> mono, int sampleRate, bool loop)
     passFrames_ = n;
 }
 
-bool WavPlayer::finished() const { return !loop_ && frame_ >= passFrames_; }
+bool WavPlayer::finished() const {
+    return !loop_ && frame_ >= passFrames_;
+}
 
 bool WavPlayer::next(std::vector<float>& out) {
     out.clear();

@@ -17,13 +17,17 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 constexpr std::array<std::uint8_t, 14> kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 std::uint32_t u32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-WavReadResult fail(std::string why) { return {std::nullopt, std::move(why)}; }
+WavReadResult fail(std::string why) {
+    return {std::nullopt, std::move(why)};
+}
 
 struct Format {
     std::uint16_t tag = 0;  // kFormatPcm or kFormatFloat once resolved
@@ -110,7 +114,8 @@ WavReadResult parseWav(std::span<const std::uint8_t> bytes) {
         return fail("the file is too short for a WAV header (" + std::to_string(bytes.size()) +
                     " bytes)");
     }
-    if (std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return fail("not a WAV file (no RIFF/WAVE header)");
     }
     std::optional<Format> format;
@@ -195,7 +200,8 @@ std::vector<std::uint8_t> encodeWav(std::span<const float> interleaved, int chan
     std::vector<std::uint8_t> out(44 + static_cast<std::size_t>(dataBytes));
     std::uint8_t* p = out.data();
     auto put = [&p](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) *p++ = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < bytes; ++i)
+            *p++ = static_cast<std::uint8_t>(v >> (8 * i));
     };
     auto tag = [&p](const char* t) {
         std::memcpy(p, t, 4);

@@ -15,9 +15,9 @@ namespace korvane::companion {
 
 struct WavAudio {
     int sampleRate = 0;
-    int channels = 0;           // in the file; `mono` holds their mean
-    std::vector<float> mono;    // -1..1
-    bool truncated = false;     // the data chunk claimed more bytes than the file holds
+    int channels = 0;         // in the file; `mono` holds their mean
+    std::vector<float> mono;  // -1..1
+    bool truncated = false;   // the data chunk claimed more bytes than the file holds
 };
 
 // Either the audio or a one-line reason that names what is wrong with the file.

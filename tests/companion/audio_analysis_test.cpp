@@ -23,14 +23,17 @@ using test::WindowLevels;
 
 // The centre of band j, worked out here from the layout's definition (25 bands spread evenly
 // on a log scale between 40 Hz and 16 kHz), not from the code under test.
-double bandCentreHz(int band) { return 40.0 * std::pow(400.0, (band + 0.5) / 25.0); }
+double bandCentreHz(int band) {
+    return 40.0 * std::pow(400.0, (band + 0.5) / 25.0);
+}
 
 std::vector<float> tone(double hz, double amplitude, int rate, std::size_t count,
                         std::size_t offset = 0) {
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
-        samples[i] = static_cast<float>(
-            amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i + offset) / rate));
+        samples[i] =
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz *
+                                                    static_cast<double>(i + offset) / rate));
     }
     return samples;
 }
@@ -41,7 +44,8 @@ int peakBand(const std::array<std::uint16_t, kBandValues>& values) {
     int bestSum = -1;
     for (int j = 0; j < kBands; ++j) {
         int sum = 0;
-        for (int k = 0; k < 4; ++k) sum += values[static_cast<std::size_t>(j * kSubBins + k)];
+        for (int k = 0; k < 4; ++k)
+            sum += values[static_cast<std::size_t>(j * kSubBins + k)];
         if (sum > bestSum) {
             bestSum = sum;
             best = j;
@@ -84,7 +88,8 @@ TEST(CompanionSpectrumAnalyzer, ValuesAreTenPerDecibelAboveMinusSeventyFive) {
         const int band = bandOfFrequency(1500.0);
         int strongest = 0;
         for (int k = 0; k < kSubBins; ++k) {
-            strongest = std::max<int>(strongest, analyzer.values()[static_cast<std::size_t>(band * kSubBins + k)]);
+            strongest = std::max<int>(
+                strongest, analyzer.values()[static_cast<std::size_t>(band * kSubBins + k)]);
         }
         const double expected = 10.0 * (20.0 * std::log10(amplitude) + 75.0);
         EXPECT_NEAR(strongest, expected, 3.0) << amplitude;
@@ -92,14 +97,16 @@ TEST(CompanionSpectrumAnalyzer, ValuesAreTenPerDecibelAboveMinusSeventyFive) {
         for (int j = 0; j < kBands; ++j) {
             if (std::abs(j - band) > 2) {
                 for (int k = 0; k < kSubBins; ++k) {
-                    EXPECT_LT(analyzer.values()[static_cast<std::size_t>(j * kSubBins + k)], strongest - 300)
+                    EXPECT_LT(analyzer.values()[static_cast<std::size_t>(j * kSubBins + k)],
+                              strongest - 300)
                         << "band " << j;
                 }
             }
         }
     }
     analyzer.analyse(std::vector<float>(kWindowSize, 0.0f));
-    for (const std::uint16_t v : analyzer.values()) EXPECT_EQ(v, 0);
+    for (const std::uint16_t v : analyzer.values())
+        EXPECT_EQ(v, 0);
 }
 
 TEST(CompanionSpectrumAnalyzer, BandsAboveNyquistStayZero) {
@@ -135,7 +142,8 @@ TEST(CompanionSpectrumEncoding, OddFramesAreNegatedInTwosComplement) {
     EXPECT_EQ(out[0], 0xFFFFFFFBu);
     EXPECT_EQ(static_cast<std::int32_t>(out[124]), -750);
     EXPECT_EQ(out[1], 0u);  // zero stays zero either way
-    for (std::size_t i = kBandValues; i < kSpectrumValues; ++i) EXPECT_EQ(out[i], 0u);
+    for (std::size_t i = kBandValues; i < kSpectrumValues; ++i)
+        EXPECT_EQ(out[i], 0u);
 }
 
 TEST(CompanionSignAlternation, ASteadyToneGivesSteadyLevelsInTheWindow) {
@@ -161,7 +169,8 @@ TEST(CompanionSignAlternation, ASteadyToneGivesSteadyLevelsInTheWindow) {
             }
             // level = (level + s) / 4 settles at s / 3, with s = 2 x the band's four values.
             int sum = 0;
-            for (int k = 0; k < 4; ++k) sum += analysis.bandValues()[static_cast<std::size_t>(14 * kSubBins + k)];
+            for (int k = 0; k < 4; ++k)
+                sum += analysis.bandValues()[static_cast<std::size_t>(14 * kSubBins + k)];
             EXPECT_NEAR(window.levels()[14], 2.0 * sum / 3.0, 3.0);
             EXPECT_EQ(window.peakBand(), 14);
         }
@@ -205,7 +214,8 @@ TEST(CompanionSignAlternation, ResetStartsAgainWithAPositiveFrameAndSilence) {
     // The samples before a reset are gone.
     analysis.reset();
     const AudioFrame afterReset = analysis.makeFrame({});
-    for (std::size_t v = 0; v < kSpectrumValues; ++v) ASSERT_EQ(afterReset.spectrum[v], 0u) << v;
+    for (std::size_t v = 0; v < kSpectrumValues; ++v)
+        ASSERT_EQ(afterReset.spectrum[v], 0u) << v;
     EXPECT_EQ(afterReset.colour, (std::array<std::uint32_t, 6>{0, 0, 0, 0, 0, 0}));
 }
 
@@ -270,7 +280,8 @@ TEST(CompanionColourBlock, LoudnessAndEnergyFollowTheSound) {
     const std::uint32_t first = analysis.makeFrame(settings).colour[0];
     EXPECT_GT(first, 0u);
     std::uint32_t last = first;
-    for (int i = 0; i < 100; ++i) last = analysis.makeFrame(settings).colour[0];
+    for (int i = 0; i < 100; ++i)
+        last = analysis.makeFrame(settings).colour[0];
     EXPECT_EQ(last, 0u);
 }
 
@@ -306,7 +317,8 @@ TEST(CompanionFramePacing, LateFramesAreCaughtUpButALongStallIsSkipped) {
 
 TEST(CompanionWavPlayer, PlaysOnceOrLoopsFrameStepByFrameStep) {
     std::vector<float> samples(22050 + 300);  // 1 s at 22050 Hz and a part of a frame step
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(i);
 
     WavPlayer once(samples, 22050, false);
     EXPECT_EQ(once.framesPerPass(), 50);
@@ -324,7 +336,8 @@ TEST(CompanionWavPlayer, PlaysOnceOrLoopsFrameStepByFrameStep) {
     EXPECT_TRUE(out.empty());
 
     WavPlayer loop(samples, 22050, true);
-    for (int i = 0; i < 51; ++i) ASSERT_TRUE(loop.next(out));
+    for (int i = 0; i < 51; ++i)
+        ASSERT_TRUE(loop.next(out));
     // Frame 50 runs from sample 22050 past the end (22350) on from the start.
     ASSERT_EQ(out.size(), 441u);
     EXPECT_EQ(out[0], 22050.0f);

@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
         } else if (a == "--quit") {
             quit = true;
         } else {
-            std::fprintf(stderr, "usage: korvane_audio_probe [--frames N] [--skip N] [--quit] "
-                                 "[--timeout SECONDS]\n");
+            std::fprintf(stderr,
+                         "usage: korvane_audio_probe [--frames N] [--skip N] [--quit] "
+                         "[--timeout SECONDS]\n");
             return 2;
         }
     }
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
         std::uint32_t strongest = 0;
         for (std::size_t v = 0; v < 125; ++v) {
             const auto value = static_cast<std::int32_t>(spectra[i][v]);
-            strongest = std::max<std::uint32_t>(strongest, static_cast<std::uint32_t>(value < 0 ? -value : value));
+            strongest = std::max<std::uint32_t>(
+                strongest, static_cast<std::uint32_t>(value < 0 ? -value : value));
         }
         // Below 20 dB over the floor is taken as silence.
         if (strongest > 200) {

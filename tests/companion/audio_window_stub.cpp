@@ -13,8 +13,8 @@ namespace {
 std::vector<std::uint32_t> arrayOf(DBusMessage* message) {
     dbus_uint32_t* values = nullptr;
     int count = 0;
-    if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_UINT32, &values,
-                               &count, DBUS_TYPE_INVALID)) {
+    if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_UINT32, &values, &count,
+                               DBUS_TYPE_INVALID)) {
         return {};
     }
     return std::vector<std::uint32_t>(values, values + count);
@@ -38,13 +38,15 @@ AudioWindowStub::AudioWindowStub() {
         return;
     }
     dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-    static const DBusObjectPathVTable vtable = {nullptr, &AudioWindowStub::onObject, nullptr,
-                                                nullptr, nullptr, nullptr};
+    static const DBusObjectPathVTable vtable = {
+        nullptr, &AudioWindowStub::onObject, nullptr, nullptr, nullptr, nullptr};
     dbus_connection_register_object_path(connection_, ipc::kWindowObjectPath, &vtable, this);
     dbus_connection_add_filter(connection_, &AudioWindowStub::onFilter, this, nullptr);
 }
 
-AudioWindowStub::~AudioWindowStub() { close(); }
+AudioWindowStub::~AudioWindowStub() {
+    close();
+}
 
 void AudioWindowStub::close() {
     if (connection_ != nullptr) {
@@ -127,9 +129,8 @@ long AudioWindowStub::styleColour(int red, int green, int blue) {
 }
 
 long AudioWindowStub::ping() {
-    return call(dbus_message_new_method_call(ipc::kAudioDaemonBusName,
-                                             ipc::kAudioDaemonObjectPath, DBUS_INTERFACE_PEER,
-                                             "Ping"));
+    return call(dbus_message_new_method_call(ipc::kAudioDaemonBusName, ipc::kAudioDaemonObjectPath,
+                                             DBUS_INTERFACE_PEER, "Ping"));
 }
 
 bool AudioWindowStub::pumpUntil(const std::function<bool()>& done,
@@ -143,8 +144,7 @@ bool AudioWindowStub::pumpUntil(const std::function<bool()>& done,
             !dbus_connection_read_write(connection_, 50)) {
             return done();
         }
-        while (!done() &&
-               dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
+        while (!done() && dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
         }
     }
     return true;
@@ -161,7 +161,8 @@ std::size_t AudioWindowStub::count(StubEvent::Kind kind, std::size_t from, std::
 std::vector<std::vector<std::uint32_t>> AudioWindowStub::spectra() const {
     std::vector<std::vector<std::uint32_t>> out;
     for (const StubEvent& e : events_) {
-        if (e.kind == StubEvent::Spectrum) out.push_back(e.values);
+        if (e.kind == StubEvent::Spectrum)
+            out.push_back(e.values);
     }
     return out;
 }
@@ -169,16 +170,16 @@ std::vector<std::vector<std::uint32_t>> AudioWindowStub::spectra() const {
 std::vector<std::vector<std::uint32_t>> AudioWindowStub::colours() const {
     std::vector<std::vector<std::uint32_t>> out;
     for (const StubEvent& e : events_) {
-        if (e.kind == StubEvent::Colour) out.push_back(e.values);
+        if (e.kind == StubEvent::Colour)
+            out.push_back(e.values);
     }
     return out;
 }
 
 DBusHandlerResult AudioWindowStub::onObject(DBusConnection*, DBusMessage* message, void* self) {
     auto* stub = static_cast<AudioWindowStub*>(self);
-    for (const auto& [method, kind] :
-         {std::pair{ipc::kAudioSpectrumMethod, StubEvent::Spectrum},
-          std::pair{ipc::kAudioColourMethod, StubEvent::Colour}}) {
+    for (const auto& [method, kind] : {std::pair{ipc::kAudioSpectrumMethod, StubEvent::Spectrum},
+                                       std::pair{ipc::kAudioColourMethod, StubEvent::Colour}}) {
         if (dbus_message_is_method_call(message, ipc::kAudioInputInterface, method)) {
             StubEvent event;
             event.kind = kind;

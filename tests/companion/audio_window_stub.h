@@ -19,9 +19,9 @@ namespace korvane::companion::test {
 struct StubEvent {
     enum Kind { Spectrum, Colour, Reply, Error };
     Kind kind = Spectrum;
-    std::uint32_t replySerial = 0;        // Reply, Error
-    std::vector<std::uint32_t> values;    // Spectrum, Colour
-    std::string error;                    // Error
+    std::uint32_t replySerial = 0;      // Reply, Error
+    std::vector<std::uint32_t> values;  // Spectrum, Colour
+    std::string error;                  // Error
 };
 
 class AudioWindowStub {

@@ -29,7 +29,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kWait = 20s;  // only ever reached when something is broken
 
-double bandCentreHz(int band) { return 40.0 * std::pow(400.0, (band + 0.5) / 25.0); }
+double bandCentreHz(int band) {
+    return 40.0 * std::pow(400.0, (band + 0.5) / 25.0);
+}
 
 class CompanionBusTest : public testing::Test {
   protected:
@@ -112,7 +114,8 @@ TEST_F(CompanionBusTest, EveryFrameOfAFileReachesTheAttachedWindowWithItsPeakBan
         if (value != 0) {
             EXPECT_EQ(value < 0, i % 2 == 1);
         }
-        for (std::size_t v = 125; v < ipc::kSpectrumValues; ++v) ASSERT_EQ(spectra[i][v], 0u);
+        for (std::size_t v = 125; v < ipc::kSpectrumValues; ++v)
+            ASSERT_EQ(spectra[i][v], 0u);
         // Frames whose analysis window (2048 samples, ~2.3 frame steps) holds one tone only.
         if (i >= 3 && i < 50) {
             EXPECT_EQ(peakBandOf(spectra[i]), 13);
@@ -171,8 +174,8 @@ TEST_F(CompanionBusTest, FramesStopWithCodeTwoAndFollowTheGainsAndStyleColour) {
 
     // Going on after a stop: frames flow again, from where the file was.
     ASSERT_GE(window.command(code::kStart, 0), 0);
-    ASSERT_TRUE(window.pumpUntil([&] { return window.count(StubEvent::Spectrum) >= sent + 5; },
-                                 kWait));
+    ASSERT_TRUE(
+        window.pumpUntil([&] { return window.count(StubEvent::Spectrum) >= sent + 5; }, kWait));
     ASSERT_GE(window.command(code::kDetach, 0), 0);
     const long afterDetach = window.ping();
     ASSERT_GE(afterDetach, 0);

@@ -26,12 +26,13 @@ CompanionProcess::CompanionProcess(const std::vector<std::string>& arguments,
     std::vector<std::string> all{binary()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
+    for (std::string& a : all)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         pid_ = -1;
@@ -64,7 +65,9 @@ std::optional<int> CompanionProcess::waitForExit(std::chrono::milliseconds timeo
     return exit_;
 }
 
-bool CompanionProcess::signal(int number) { return pid_ > 0 && !exit_ && ::kill(pid_, number) == 0; }
+bool CompanionProcess::signal(int number) {
+    return pid_ > 0 && !exit_ && ::kill(pid_, number) == 0;
+}
 
 std::string CompanionProcess::errors() const {
     std::ifstream in(stderrFile_);

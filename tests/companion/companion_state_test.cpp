@@ -99,9 +99,12 @@ TEST(CompanionOptions, CommandLine) {
     ASSERT_TRUE(p.options);
     EXPECT_EQ(p.options->source, "alsa_input.usb-mic");
 
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--input"}, {"--fast"}, {"--once"}, {"--source"},
-          {"--input", "a.wav", "--source", "x"}, {"--loud"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--input"},
+                                                {"--fast"},
+                                                {"--once"},
+                                                {"--source"},
+                                                {"--input", "a.wav", "--source", "x"},
+                                                {"--loud"}}) {
         const ParsedOptions r = parseCompanionOptions(bad);
         EXPECT_FALSE(r.options) << bad.front();
         EXPECT_FALSE(r.error.empty());

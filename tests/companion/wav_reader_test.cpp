@@ -19,10 +19,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void put(Bytes& b, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < n; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void tag(Bytes& b, const char* t) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(t[i]));
 }
 
 struct Fmt {
@@ -67,7 +69,8 @@ Bytes wavFile(const Fmt& f, const Bytes& data) {
 
 Bytes pcm16(std::initializer_list<int> samples) {
     Bytes b;
-    for (const int s : samples) put(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(s)), 2);
+    for (const int s : samples)
+        put(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(s)), 2);
     return b;
 }
 
@@ -216,7 +219,8 @@ TEST(CompanionWavReader, EveryCutOfAGoodFileIsReadOrRefusedWithoutHarm) {
     ext.extensible = true;
     const Bytes file = wavFile(ext, pcm16({1, 2, 3, 4, 5, 6}));
     for (std::size_t n = 0; n <= file.size(); ++n) {
-        const WavReadResult r = parseWav(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
+        const WavReadResult r =
+            parseWav(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
         EXPECT_NE(r.audio.has_value(), !r.error.empty()) << n;
     }
     // And with every byte of the header changed in turn.
@@ -229,15 +233,16 @@ TEST(CompanionWavReader, EveryCutOfAGoodFileIsReadOrRefusedWithoutHarm) {
 }
 
 TEST(CompanionWavReader, FilesOnDiskAndTheEncoderAgree) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("korvane-wav-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("korvane-wav-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::vector<float> stereo = {0.5f, -0.5f, 0.25f, 0.25f, -1.0f, -1.0f};
     for (const bool asFloat : {false, true}) {
         const Bytes bytes = encodeWav(stereo, 2, 22050, asFloat);
         const auto path = dir / (asFloat ? "f.wav" : "i.wav");
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         const WavReadResult r = readWav(path);
         ASSERT_TRUE(r.audio) << r.error;
         EXPECT_EQ(r.audio->sampleRate, 22050);
