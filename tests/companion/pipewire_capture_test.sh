@@ -138,15 +138,27 @@ startPipeWire() {
     waitFor 10 pw-cli info 0 ||
         skip "PipeWire cannot start here: $(tail -3 "$home/pipewire.log" | tr '\n' ' ')"
 }
+# The id of the node named $1 (pw-dump may print more than one JSON array when the graph
+# changes while it reads it; the last word on a node counts).
 nodeId() {
     pw-dump | python3 -c '
 import json, sys
-for o in json.load(sys.stdin):
-    if o.get("type", "").endswith(":Node") and \
-            o.get("info", {}).get("props", {}).get("node.name") == sys.argv[1]:
-        print(o["id"]); break
-else:
-    sys.exit(1)' "$1"
+text, decoder, found, at = sys.stdin.read(), json.JSONDecoder(), None, 0
+while True:
+    while at < len(text) and text[at].isspace():
+        at += 1
+    if at >= len(text):
+        break
+    objects, at = decoder.raw_decode(text, at)
+    for o in objects:
+        props = (o.get("info") or {}).get("props") or {}
+        if o.get("type", "").endswith(":Node") and props.get("node.name") == sys.argv[1]:
+            found = o["id"]
+        elif found == o.get("id") and o.get("info") is None:
+            found = None  # removed while pw-dump read the graph
+if found is None:
+    sys.exit(1)
+print(found)' "$1"
 }
 
 # 1. No PipeWire yet.
@@ -166,8 +178,10 @@ playPid=$!
 pids+=("$playPid")
 waitFor 10 nodeId pw-play || fail "pw-play did not start"
 format='format: { mediaType: audio, mediaSubtype: raw, format: F32P, rate: 48000, channels: 2, position: [ FL FR ] }'
-pw-cli set-param "$(nodeId korvane-audio)" PortConfig "{ direction: Input, mode: dsp, $format }" >/dev/null
-pw-cli set-param "$(nodeId pw-play)" PortConfig "{ direction: Output, mode: dsp, $format }" >/dev/null
+node=$(nodeId korvane-audio) || fail "korvane-audio's capture stream is not in the graph"
+pw-cli set-param "$node" PortConfig "{ direction: Input, mode: dsp, $format }" >/dev/null
+node=$(nodeId pw-play) || fail "pw-play is not in the graph"
+pw-cli set-param "$node" PortConfig "{ direction: Output, mode: dsp, $format }" >/dev/null
 for ch in FL FR; do
     waitFor 10 pw-link "pw-play:output_$ch" "korvane-test-sink:playback_$ch" ||
         fail "cannot link pw-play to the sink"
@@ -178,7 +192,8 @@ probeFor "$band"
 kill "$playPid"
 
 # 2b. Its node removed from outside: korvane-audio makes a new stream.
-pw-cli destroy "$(nodeId korvane-audio)" >/dev/null
+node=$(nodeId korvane-audio) || fail "korvane-audio's capture stream is not in the graph"
+pw-cli destroy "$node" >/dev/null
 waitFor 10 said "PipeWire failed the capture stream" || fail "korvane-audio did not notice its stream ended"
 waitFor 15 nodeId korvane-audio || fail "korvane-audio did not make a new capture stream"
 
