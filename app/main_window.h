@@ -208,6 +208,7 @@ public:
     void sendMessage(int message, int64_t wParam, int64_t lParam) override;
     void showStatus(std::string_view text) override;
     std::optional<std::string> popupMenu(const std::vector<ui::MenuItem>& items) override;
+    bool windowShown() const override { return context_.shell.isVisible() && !context_.shell.isMinimised(); }
     keys::panels::MacroRecording* macroRecording() override { return context_.macroRecording; }
 
     // SessionListener

@@ -69,6 +69,8 @@ class CKorvaneHS6533Device : public CKorvaneProfiledDevice<profile::CHs6533Profi
     // The colour array as output reports, while this program owns the lighting: only when it
     // changed or hs::kFrameRepeat has passed.
     void SendLightFrame() override;
+    // Its frames go as output reports whenever it owns the lighting.
+    bool streamsFrames() const override { return lightingOwner(); }
     // The channel values of the frame as sent (alpha applied, capped).
     std::array<drivers::headset::LightLevels, drivers::headset::kLightCount> frameLevels() const;
 

@@ -365,6 +365,12 @@ void CKorvaneKeyboardDevice::ReadPowerStatus() {
     readPowerStatusToView();
 }
 
+bool CKorvaneKeyboardDevice::streamsFrames() const {
+    const lighting::EffectState light = effectState();
+    return lightingOwner() && !isWireless() &&
+           (light.effect == keyboard::kMusicMode || light.effect == keyboard::kExternalMode);
+}
+
 void CKorvaneKeyboardDevice::SendLightFrame() {
     const lighting::EffectState light = effectState();
     if (!lightingOwner() || isWireless() ||

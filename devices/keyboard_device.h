@@ -112,6 +112,7 @@ class CKorvaneKeyboardDevice : public CKorvaneKeyedDevice<profile::CKeyboardProf
     void ReadPowerStatus() override;
     // Sends the frame only in the two host-driven modes, only on the cable: 378 bytes.
     void SendLightFrame() override;
+    bool streamsFrames() const override;
 
     // ---- Custom groups (lighting panel) ----
     void SelectCustomGroup(int group) override;

@@ -372,6 +372,10 @@ int CKorvaneUSBDevice::FrameOff() {
     return static_cast<int>(lighting::frameOff(colours_));
 }
 
+bool CKorvaneUSBDevice::streamsFrames() const {
+    return lightingOwner_.load() && !wireless_.load() && kind() != device::DeviceKind::Headset;
+}
+
 void CKorvaneUSBDevice::SendLightFrame() {
     // The headset takes its colours as output reports, never as light data.
     if (!lightingOwner_.load() || wireless_.load() || kind() == device::DeviceKind::Headset) {

@@ -148,6 +148,8 @@ class CKorvaneUSBDevice : public lighting::LightingTarget, public lighting::Audi
     // and the device is on its cable. After a frame the device did not take, streaming pauses
     // for 200 ms instead of flooding a device that stopped answering.
     virtual void SendLightFrame();
+    // Whether SendLightFrame would send anything now (any thread).
+    virtual bool streamsFrames() const;
     void SetSyncColour(int index, uint32_t packed) override;
     virtual uint32_t GetSyncColour(int index) const;
     virtual void OnConnected() {}

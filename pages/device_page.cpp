@@ -137,14 +137,21 @@ void DevicePage::paintLightButton(int index, const lighting::LedColour& colour) 
     }
 }
 
+bool DevicePage::WantsFrames() const {
+    // The base device streams its colours whenever it owns the lighting (wired); the others
+    // say for themselves when they stream.
+    return host_.windowShown() || device_.streamsFrames();
+}
+
 void DevicePage::StreamLightFrame() {
     if (!device_.lightingOwner()) {
         return;
     }
-    // The stream runs every 5 ms; repainting 170 buttons that often cost most of a core.
+    // The stream runs every 5 ms; repainting 170 buttons that often cost most of a core, and a
+    // hidden window needs no painting at all.
     constexpr auto kPaintInterval = std::chrono::milliseconds(33);
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastPaint_ >= kPaintInterval) {
+    if (host_.windowShown() && now - lastPaint_ >= kPaintInterval) {
         lastPaint_ = now;
         const std::vector<lighting::LedColour> frame = device_.colours();
         for (size_t i = 0; i < frame.size(); ++i) {

@@ -67,6 +67,9 @@ class DevicePage : public devices::DeviceView {
     // Paints the light buttons from the colour array (at most at the screen's pace, about 60
     // times a second), then has the device send it (every call).
     virtual void StreamLightFrame();
+    // Whether the next StreamLightFrame would send anything to the device or paint the shown
+    // page; when neither, the tab need not call it every few milliseconds.
+    virtual bool WantsFrames() const;
     // Selects the sub-pages of "device_function_switch" and "device_key_function_switch".
     virtual void ShowSubPage(int type);
     int subPageType() const { return subPageType_; }

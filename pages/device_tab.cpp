@@ -99,6 +99,12 @@ void CDeviceOptionUI::onConnect() {
 
 void CDeviceOptionUI::onStream() {
     devices::CKorvaneUSBDevice& d = page_->device();
+    // Nothing to send and nothing to paint: look again a little later instead of every 5 ms.
+    constexpr int kIdleCheckMs = 100;
+    if (!page_->WantsFrames()) {
+        if (d.channel().isOpen()) startTimer(timer::kStream, d.isWireless() ? 500 : kIdleCheckMs);
+        return;
+    }
     page_->StreamLightFrame();
     if (d.channel().isOpen()) {
         startTimer(timer::kStream, d.isWireless() ? 500 : 5);

@@ -264,7 +264,7 @@ void MousePage::showPointerSettings() {
 void MousePage::StreamLightFrame() {
     ui::Control* mirror = mirrorLed_.get();
     const int index = mirrorLedIndex();
-    if (mouse_.lightingOwner() && mirror != nullptr && mirror->visible() && index >= 0) {
+    if (mouse_.lightingOwner() && host_.windowShown() && mirror != nullptr && mirror->visible() && index >= 0) {
         const std::vector<lighting::LedColour> frame = mouse_.colours();
         if (static_cast<std::size_t>(index) < frame.size()) {
             mirror->setBackgroundColour(ledArgb(frame[static_cast<std::size_t>(index)]));

@@ -37,6 +37,9 @@ class PageHost {
     // The window's macro recording from live input (one for all pages); nullptr: the record
     // buttons only switch the editor's recording state.
     virtual keys::panels::MacroRecording* macroRecording() { return nullptr; }
+    // Whether the user can see the window (shown and not minimised). Pages paint their previews
+    // only then.
+    virtual bool windowShown() const { return true; }
 };
 
 }  // namespace korvane::pages

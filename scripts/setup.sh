@@ -13,6 +13,7 @@ packages=(
     libudev-dev libcurl4-openssl-dev libevdev-dev libasound2-dev
     libdbus-1-dev xvfb xauth dbus libglib2.0-bin fonts-wqy-microhei
     dpkg-dev file lintian desktop-file-utils appstream mmdebstrap bash-completion
+    libpipewire-0.3-dev libkissfft-dev pipewire pipewire-bin wireplumber python3
 )
 
 missing=()
