@@ -63,6 +63,7 @@ void AudioDaemon::ConnectDaemon() {
     attached_ = owner_();
     known_ = !attached_.isEmpty();
     if (!known_) return;
+    log::debugf("music: attached (%d)", ++attachments_);
     Send(ipc::audio_code::kAttach, 0);
     Send(ipc::audio_code::kReset, 0);
     Send(ipc::audio_code::kStart, 0);

@@ -73,6 +73,7 @@ class AudioDaemon : public QObject, public MusicLink {
     Handlers handlers_;
     bool known_ = false;
     bool failureShown_ = false;
+    int attachments_ = 0;
     // The companion instance this window attached itself to.
     QString attached_;
 };

@@ -54,7 +54,7 @@ constexpr CommandShape kCommands[] = {
     {"spectrum", 2, 26}, {"external-colour", 4, 7},
     {"expect-headset-light", 6, 6}, {"await-headset-light", 6, 6},
     {"tray-host", 2, 2}, {"tray-click", 2, 2}, {"menu-picture", 2, 2},
-    {"pointer", 2, 2}, {"expect-active", 3, 3}, {"expect-routed", 4, 4}, {"expect-unrouted", 4, 4},
+    {"pointer", 2, 2}, {"expect-active", 3, 3}, {"expect-routed", 4, 4}, {"mark", 2, 1000}, {"expect-unrouted", 4, 4},
     {"input", 3, 6},
     {"access", 3, 3},
 };
@@ -672,6 +672,11 @@ bool ScenarioRunner::run(const ScenarioLine& line, int* waitMs, std::string* rea
             *reason = w[1] + std::string(" is ") + (*got ? "active" : "inactive");
             return false;
         }
+        return true;
+    }
+    if (cmd == "mark") {
+        // A line for whoever follows the program's diagnostics (a test script driving it).
+        log::debugf("scenario mark: %s", restAfter(line.text, 1).c_str());
         return true;
     }
     if (cmd == "expect-routed" || cmd == "expect-unrouted") {
