@@ -364,15 +364,10 @@ void CSetWnd::StopThreads() {
 }
 
 void CSetWnd::OnNotify(const ui::Notification& n) {
+    if (ui::routeCaptionButton(n, window_)) return;
     if (n.is(ui::notify::kClick)) {
         if (n.from("closebtn") || n.from("laterbtn")) {
             close(0);
-        } else if (n.from("minbtn")) {
-            window_.minimise();
-        } else if (n.from("maxbtn")) {
-            window_.maximise();
-        } else if (n.from("restorebtn")) {
-            window_.restore();
         } else if (n.from("set_in_update_wnd_btn")) {
             ui::setVisible(root_.get(), "update_tishi_layout", false);
         } else if (n.from(kUpdateButton)) {

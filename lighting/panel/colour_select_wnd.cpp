@@ -242,15 +242,10 @@ void CColorSelectWnd::OnNotify(const ui::Notification& n) {
         WindowInit();
         return;
     }
+    if (ui::routeCaptionButton(n, window_)) return;
     if (n.is(ui::notify::kClick)) {
         if (n.from("closebtn") || n.from("laterbtn")) {
             window_.end(result::kClosed);
-        } else if (n.from("minbtn")) {
-            window_.minimise();
-        } else if (n.from("maxbtn")) {
-            window_.maximise();
-        } else if (n.from("restorebtn")) {
-            window_.restore();
         } else if (n.from(name::kOk)) {
             onOk();
         } else if (n.from(name::kSevenColour)) {

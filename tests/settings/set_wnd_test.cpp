@@ -13,6 +13,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/json_document.h"
 #include "tests/files/temp_folder.h"
+#include "tests/support/recording_window.h"
 #include "tests/support/skin_tree.h"
 #include "ui/control_lookup.h"
 #include "ui/file_dialog.h"
@@ -31,13 +32,7 @@ const std::filesystem::path kSkin = std::filesystem::path(KORVANE_SOURCE_ROOT) /
 device::UpdateIdentity keyboardRow() { return {1, 1, 0x0104, "BRENTA", "QX20M41B", "KB", "KB", ""}; }
 device::UpdateIdentity programRow() { return {0, 1, 2302, "BRENTA", "ALL", "AP", "AP", "V2.3.0.2"}; }
 
-struct Window : ui::SecondaryWindow {
-    int ended = -1;
-    void end(int result) override { ended = result; }
-    void minimise() override {}
-    void maximise() override {}
-    void restore() override {}
-};
+using Window = korvane::testing::RecordingWindow;
 
 class SetWndTest : public ::testing::Test {
 protected:
@@ -228,7 +223,7 @@ TEST_F(SetWndTest, ClosingDuringAQueryNeitherWaitsForItNorRunsItsAnswer) {
     w->Init();
     while (!asked) std::this_thread::sleep_for(1ms);
     root->find("laterbtn")->emitNotification("click");
-    EXPECT_EQ(window.ended, 0);
+    EXPECT_EQ(window.ended(), 0);
     w.reset();
     dispatcher.runPending();  // whatever the check posted finds the window gone
 }

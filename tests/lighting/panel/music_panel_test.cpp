@@ -11,6 +11,7 @@
 #include "lighting/panel/light_families.h"
 #include "lighting/panel/music_wnd.h"
 #include "profile/profile_records.h"
+#include "tests/support/recording_window.h"
 #include "tests/support/skin_tree.h"
 #include "ui/control_lookup.h"
 
@@ -189,13 +190,7 @@ TEST_F(MusicSection, WithoutADeviceOrWithAControlMissingNothingChanges) {
     EXPECT_EQ(section.GetAudioPaletteColour(), 0xFF000000u);
 }
 
-struct Window : ui::SecondaryWindow {
-    int ended = -1;
-    void end(int result) override { ended = result; }
-    void minimise() override {}
-    void maximise() override {}
-    void restore() override {}
-};
+using Window = korvane::testing::RecordingWindow;
 
 TEST(MusicWindow, EditsTheChosenStyleAndNames) {
     auto tree = korvane::testing::pageFromSkin(kSkin / "music.ui");
@@ -226,7 +221,7 @@ TEST(MusicWindow, EditsTheChosenStyleAndNames) {
     EXPECT_EQ(ui::text(tree.get(), "audio_edit_name4"), "第四组");
 
     tree->find("okbtn")->emitNotification(ui::notify::kClick);
-    EXPECT_EQ(window.ended, 1);
+    EXPECT_EQ(window.ended(), 1);
 }
 
 TEST(MusicWindow, AMissingSliderStopsTheStart) {

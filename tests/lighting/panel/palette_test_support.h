@@ -2,6 +2,8 @@
 // records how its run ended and temporary user and default folders.
 #pragma once
 
+#include "tests/support/recording_window.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,15 +32,7 @@ inline std::unique_ptr<ui::MemoryControl> paletteFromSkin() {
 }
 
 // A window that records its calls.
-class RecordingWindow : public ui::SecondaryWindow {
-  public:
-    void end(int result) override { results.push_back(result); }
-    void minimise() override { calls.push_back("minimise"); }
-    void maximise() override { calls.push_back("maximise"); }
-    void restore() override { calls.push_back("restore"); }
-    std::vector<int> results;
-    std::vector<std::string> calls;
-};
+using korvane::testing::RecordingWindow;
 
 class PaletteRig {
   public:
