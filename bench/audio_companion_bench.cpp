@@ -27,7 +27,7 @@
 
 #include "companion/wav_reader.h"
 #include "platform/ipc/audio_daemon_interface.h"
-#include "tests/companion/audio_window_stub.h"
+#include "tests/companion/audio_window_standin.h"
 #include "tests/companion/companion_process.h"
 
 namespace {
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     }
 
     CompanionProcess companion({"--input", wav.string()}, dir / "companion.err");
-    AudioWindowStub window;
+    AudioWindowStandIn window;
     if (!companion.started() || !window.ok() ||
         !window.waitForCompanion(std::chrono::seconds(10))) {
         std::fprintf(stderr, "korvane_audio_bench: korvane-audio did not start (%s)\n",
@@ -202,9 +202,9 @@ int main(int argc, char** argv) {
     };
 
     window.command(code::kStart, 0);
-    const std::size_t before = window.count(StubEvent::Spectrum);
+    const std::size_t before = window.count(WindowEvent::Spectrum);
     const Phase sending = measure(seconds);
-    const std::size_t frames = window.count(StubEvent::Spectrum) - before;
+    const std::size_t frames = window.count(WindowEvent::Spectrum) - before;
     window.command(code::kStop, 0);
     const Phase idle = measure(3.0);
     window.command(code::kQuit, 0);

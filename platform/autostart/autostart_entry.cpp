@@ -16,8 +16,8 @@ std::string environment(const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
-// One argument of an Exec key: quoted when it holds a character the Desktop Entry
-// specification reserves, with '"', '`', '$' and '\' escaped inside the quotes; then the
+// One argument of an Exec key: quoted when it holds a character desktop entries
+// reserve, with '"', '`', '$' and '\' escaped inside the quotes; then the
 // escapes of every string value ('\' doubled) and '%' doubled (field codes).
 std::string execArgument(const std::string& argument) {
     static constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/ipc/audio_daemon_interface.h"
-#include "tests/companion/audio_window_stub.h"
+#include "tests/companion/audio_window_standin.h"
 #include "tests/companion/window_levels.h"
 
 int main(int argc, char** argv) {
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    AudioWindowStub window;
+    AudioWindowStandIn window;
     const std::chrono::seconds wait(timeout);
     if (!window.ok() || !window.waitForCompanion(wait)) {
         std::fprintf(stderr, "korvane_audio_probe: no korvane-audio on the session bus\n");
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::size_t wanted = frames + skip;
-    window.pumpUntil([&] { return window.count(StubEvent::Colour) >= wanted; }, wait);
+    window.pumpUntil([&] { return window.count(WindowEvent::Colour) >= wanted; }, wait);
     const auto spectra = window.spectra();
     const auto colours = window.colours();
     std::map<int, std::size_t> peaks;

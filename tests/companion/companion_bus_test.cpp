@@ -16,7 +16,7 @@
 
 #include "companion/wav_reader.h"
 #include "platform/ipc/audio_daemon_interface.h"
-#include "tests/companion/audio_window_stub.h"
+#include "tests/companion/audio_window_standin.h"
 #include "tests/companion/companion_process.h"
 #include "tests/companion/window_levels.h"
 
@@ -81,7 +81,7 @@ TEST_F(CompanionBusTest, EveryFrameOfAFileReachesTheAttachedWindowWithItsPeakBan
     // Two seconds at 44.1 kHz: a second of band 13's centre, then a second of band 20's.
     const fs::path file = writeTones({bandCentreHz(13), bandCentreHz(20)}, 1.0, 44100);
     auto companion = start({"--input", file.string(), "--fast"});
-    AudioWindowStub window;
+    AudioWindowStandIn window;
     ASSERT_TRUE(window.ok());
     ASSERT_TRUE(window.waitForCompanion(kWait)) << companion->errors();
 
@@ -89,14 +89,14 @@ TEST_F(CompanionBusTest, EveryFrameOfAFileReachesTheAttachedWindowWithItsPeakBan
     const long reset = window.command(code::kReset, 0);
     ASSERT_GE(attached, 0);
     ASSERT_GE(reset, 0);
-    EXPECT_EQ(window.count(StubEvent::Spectrum), 0u) << "nothing before start";
+    EXPECT_EQ(window.count(WindowEvent::Spectrum), 0u) << "nothing before start";
     const long started = window.command(code::kStart, 0);
     ASSERT_GE(started, 0);
-    ASSERT_EQ(window.events()[static_cast<std::size_t>(started)].kind, StubEvent::Reply);
+    ASSERT_EQ(window.events()[static_cast<std::size_t>(started)].kind, WindowEvent::Reply);
 
     // 2 s at 50 frames a second; the answer to a ping comes after anything sent before it.
-    ASSERT_TRUE(window.pumpUntil([&] { return window.count(StubEvent::Colour) == 100; }, kWait))
-        << window.count(StubEvent::Colour) << " colour blocks; " << companion->errors();
+    ASSERT_TRUE(window.pumpUntil([&] { return window.count(WindowEvent::Colour) == 100; }, kWait))
+        << window.count(WindowEvent::Colour) << " colour blocks; " << companion->errors();
     ASSERT_GE(window.ping(), 0);
     const auto spectra = window.spectra();
     const auto colours = window.colours();
@@ -149,22 +149,22 @@ TEST_F(CompanionBusTest, FramesStopWithCodeTwoAndFollowTheGainsAndStyleColour) {
     // machine.
     const fs::path file = writeTones({1000.0}, 1.0, 8000);
     auto companion = start({"--input", file.string()});
-    AudioWindowStub window;
+    AudioWindowStandIn window;
     ASSERT_TRUE(window.waitForCompanion(kWait)) << companion->errors();
     ASSERT_GE(window.styleColour(9, 0, 4), 0);
     ASSERT_GE(window.command(code::kGreenGain, 0), 0);
     ASSERT_GE(window.command(code::kRedGain, 128), 0);
     ASSERT_GE(window.command(code::kAttach, 0), 0);
     ASSERT_GE(window.command(code::kStart, 0), 0);
-    ASSERT_TRUE(window.pumpUntil([&] { return window.count(StubEvent::Colour) >= 10; }, kWait));
+    ASSERT_TRUE(window.pumpUntil([&] { return window.count(WindowEvent::Colour) >= 10; }, kWait));
 
     const long stopped = window.command(code::kStop, 0);
     ASSERT_GE(stopped, 0);
     const long pinged = window.ping();
     ASSERT_GE(pinged, 0);
-    EXPECT_EQ(window.count(StubEvent::Spectrum, static_cast<std::size_t>(stopped)), 0u)
+    EXPECT_EQ(window.count(WindowEvent::Spectrum, static_cast<std::size_t>(stopped)), 0u)
         << "nothing after the answer to code 2";
-    const std::size_t sent = window.count(StubEvent::Spectrum);
+    const std::size_t sent = window.count(WindowEvent::Spectrum);
 
     // Red 255 x gain 128/255, green gain 0, blue 4 x 28 at full gain; loudness of a -6 dB tone.
     const auto colour = window.colours().back();
@@ -175,29 +175,29 @@ TEST_F(CompanionBusTest, FramesStopWithCodeTwoAndFollowTheGainsAndStyleColour) {
     // Going on after a stop: frames flow again, from where the file was.
     ASSERT_GE(window.command(code::kStart, 0), 0);
     ASSERT_TRUE(
-        window.pumpUntil([&] { return window.count(StubEvent::Spectrum) >= sent + 5; }, kWait));
+        window.pumpUntil([&] { return window.count(WindowEvent::Spectrum) >= sent + 5; }, kWait));
     ASSERT_GE(window.command(code::kDetach, 0), 0);
     const long afterDetach = window.ping();
     ASSERT_GE(afterDetach, 0);
-    const std::size_t atDetach = window.count(StubEvent::Spectrum);
+    const std::size_t atDetach = window.count(WindowEvent::Spectrum);
     ASSERT_GE(window.ping(), 0);
-    EXPECT_EQ(window.count(StubEvent::Spectrum), atDetach) << "nothing after code 4";
+    EXPECT_EQ(window.count(WindowEvent::Spectrum), atDetach) << "nothing after code 4";
 }
 
 TEST_F(CompanionBusTest, CodeFiveEndsTheCompanionAndAnUnknownCodeIsRefused) {
     const fs::path file = writeTones({440.0}, 0.5, 22050);
     auto companion = start({"--input", file.string()});
-    AudioWindowStub window;
+    AudioWindowStandIn window;
     ASSERT_TRUE(window.waitForCompanion(kWait)) << companion->errors();
     const long refused = window.command(42, 0);
     ASSERT_GE(refused, 0);
-    EXPECT_EQ(window.events()[static_cast<std::size_t>(refused)].kind, StubEvent::Error);
+    EXPECT_EQ(window.events()[static_cast<std::size_t>(refused)].kind, WindowEvent::Error);
     EXPECT_EQ(window.events()[static_cast<std::size_t>(refused)].error,
               "org.freedesktop.DBus.Error.InvalidArgs");
 
     const long quit = window.command(code::kQuit, 0);
     ASSERT_GE(quit, 0);
-    EXPECT_EQ(window.events()[static_cast<std::size_t>(quit)].kind, StubEvent::Reply);
+    EXPECT_EQ(window.events()[static_cast<std::size_t>(quit)].kind, WindowEvent::Reply);
     EXPECT_EQ(companion->waitForExit(kWait), 0) << companion->errors();
     EXPECT_FALSE(window.companionRunning());
 }
@@ -205,11 +205,11 @@ TEST_F(CompanionBusTest, CodeFiveEndsTheCompanionAndAnUnknownCodeIsRefused) {
 TEST_F(CompanionBusTest, SigtermEndsTheCompanionCleanly) {
     const fs::path file = writeTones({440.0}, 0.5, 22050);
     auto companion = start({"--input", file.string()});
-    AudioWindowStub window;
+    AudioWindowStandIn window;
     ASSERT_TRUE(window.waitForCompanion(kWait)) << companion->errors();
     ASSERT_GE(window.command(code::kAttach, 0), 0);
     ASSERT_GE(window.command(code::kStart, 0), 0);
-    ASSERT_TRUE(window.pumpUntil([&] { return window.count(StubEvent::Spectrum) >= 2; }, kWait));
+    ASSERT_TRUE(window.pumpUntil([&] { return window.count(WindowEvent::Spectrum) >= 2; }, kWait));
     ASSERT_TRUE(companion->signal(SIGTERM));
     EXPECT_EQ(companion->waitForExit(kWait), 0) << companion->errors();
 }
@@ -217,7 +217,7 @@ TEST_F(CompanionBusTest, SigtermEndsTheCompanionCleanly) {
 TEST_F(CompanionBusTest, ASecondCompanionLeavesAtOnceWhileTheFirstRuns) {
     const fs::path file = writeTones({440.0}, 0.5, 22050);
     auto first = start({"--input", file.string()}, "first.err");
-    AudioWindowStub window;
+    AudioWindowStandIn window;
     ASSERT_TRUE(window.waitForCompanion(kWait)) << first->errors();
 
     auto second = start({"--input", file.string()}, "second.err");
@@ -226,7 +226,7 @@ TEST_F(CompanionBusTest, ASecondCompanionLeavesAtOnceWhileTheFirstRuns) {
     EXPECT_FALSE(first->waitForExit(0ms)) << "the first one runs on";
     ASSERT_GE(window.command(code::kAttach, 0), 0);
     ASSERT_GE(window.command(code::kStart, 0), 0);
-    EXPECT_TRUE(window.pumpUntil([&] { return window.count(StubEvent::Spectrum) >= 2; }, kWait));
+    EXPECT_TRUE(window.pumpUntil([&] { return window.count(WindowEvent::Spectrum) >= 2; }, kWait));
     ASSERT_GE(window.command(code::kQuit, 0), 0);
     EXPECT_EQ(first->waitForExit(kWait), 0);
 }
@@ -236,11 +236,11 @@ TEST_F(CompanionBusTest, TheCompanionDetachesWhenTheWindowLeavesTheBus) {
     auto companion = start({"--input", file.string(), "--verbose"});
     std::string leaving;
     {
-        AudioWindowStub first;
+        AudioWindowStandIn first;
         ASSERT_TRUE(first.waitForCompanion(kWait)) << companion->errors();
         ASSERT_GE(first.command(code::kAttach, 0), 0);
         ASSERT_GE(first.command(code::kStart, 0), 0);
-        ASSERT_TRUE(first.pumpUntil([&] { return first.count(StubEvent::Spectrum) >= 2; }, kWait));
+        ASSERT_TRUE(first.pumpUntil([&] { return first.count(WindowEvent::Spectrum) >= 2; }, kWait));
         leaving = first.uniqueName();
     }  // the connection closes: the window has gone
     EXPECT_TRUE(companion->waitForError("window " + leaving + " left the bus; detached", kWait))
@@ -248,10 +248,10 @@ TEST_F(CompanionBusTest, TheCompanionDetachesWhenTheWindowLeavesTheBus) {
     EXPECT_TRUE(companion->waitForError("not sending frames", kWait)) << companion->errors();
 
     // Another window is served as usual.
-    AudioWindowStub second;
+    AudioWindowStandIn second;
     ASSERT_GE(second.command(code::kAttach, 0), 0);
     ASSERT_GE(second.command(code::kStart, 0), 0);
-    EXPECT_TRUE(second.pumpUntil([&] { return second.count(StubEvent::Spectrum) >= 2; }, kWait));
+    EXPECT_TRUE(second.pumpUntil([&] { return second.count(WindowEvent::Spectrum) >= 2; }, kWait));
     ASSERT_GE(second.command(code::kQuit, 0), 0);
     EXPECT_EQ(companion->waitForExit(kWait), 0);
 }
@@ -262,7 +262,7 @@ TEST_F(CompanionBusTest, ADamagedFileIsRefusedWithItsReason) {
     auto companion = start({"--input", file.string()});
     EXPECT_EQ(companion->waitForExit(kWait), 1);
     EXPECT_NE(companion->errors().find("broken.wav"), std::string::npos) << companion->errors();
-    AudioWindowStub window;
+    AudioWindowStandIn window;
     EXPECT_FALSE(window.companionRunning());
 }
 

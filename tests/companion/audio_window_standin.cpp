@@ -1,4 +1,4 @@
-#include "tests/companion/audio_window_stub.h"
+#include "tests/companion/audio_window_standin.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +22,7 @@ std::vector<std::uint32_t> arrayOf(DBusMessage* message) {
 
 }  // namespace
 
-AudioWindowStub::AudioWindowStub() {
+AudioWindowStandIn::AudioWindowStandIn() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address == nullptr) {
         return;
@@ -39,16 +39,16 @@ AudioWindowStub::AudioWindowStub() {
     }
     dbus_connection_set_exit_on_disconnect(connection_, FALSE);
     static const DBusObjectPathVTable vtable = {
-        nullptr, &AudioWindowStub::onObject, nullptr, nullptr, nullptr, nullptr};
+        nullptr, &AudioWindowStandIn::onObject, nullptr, nullptr, nullptr, nullptr};
     dbus_connection_register_object_path(connection_, ipc::kWindowObjectPath, &vtable, this);
-    dbus_connection_add_filter(connection_, &AudioWindowStub::onFilter, this, nullptr);
+    dbus_connection_add_filter(connection_, &AudioWindowStandIn::onFilter, this, nullptr);
 }
 
-AudioWindowStub::~AudioWindowStub() {
+AudioWindowStandIn::~AudioWindowStandIn() {
     close();
 }
 
-void AudioWindowStub::close() {
+void AudioWindowStandIn::close() {
     if (connection_ != nullptr) {
         dbus_connection_close(connection_);
         dbus_connection_unref(connection_);
@@ -56,17 +56,17 @@ void AudioWindowStub::close() {
     }
 }
 
-std::string AudioWindowStub::uniqueName() const {
+std::string AudioWindowStandIn::uniqueName() const {
     const char* name = connection_ != nullptr ? dbus_bus_get_unique_name(connection_) : nullptr;
     return name != nullptr ? name : "";
 }
 
-bool AudioWindowStub::companionRunning() {
+bool AudioWindowStandIn::companionRunning() {
     return connection_ != nullptr &&
            dbus_bus_name_has_owner(connection_, ipc::kAudioDaemonBusName, nullptr);
 }
 
-bool AudioWindowStub::waitForCompanion(std::chrono::milliseconds timeout) {
+bool AudioWindowStandIn::waitForCompanion(std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!companionRunning()) {
         if (std::chrono::steady_clock::now() > end) {
@@ -77,7 +77,7 @@ bool AudioWindowStub::waitForCompanion(std::chrono::milliseconds timeout) {
     return true;
 }
 
-long AudioWindowStub::call(DBusMessage* message) {
+long AudioWindowStandIn::call(DBusMessage* message) {
     if (message == nullptr || connection_ == nullptr) {
         return -1;
     }
@@ -93,8 +93,8 @@ long AudioWindowStub::call(DBusMessage* message) {
     pumpUntil(
         [&] {
             for (std::size_t i = events_.size(); i-- > 0;) {
-                const StubEvent& e = events_[i];
-                if ((e.kind == StubEvent::Reply || e.kind == StubEvent::Error) &&
+                const WindowEvent& e = events_[i];
+                if ((e.kind == WindowEvent::Reply || e.kind == WindowEvent::Error) &&
                     e.replySerial == serial) {
                     index = static_cast<long>(i);
                     return true;
@@ -106,7 +106,7 @@ long AudioWindowStub::call(DBusMessage* message) {
     return index;
 }
 
-long AudioWindowStub::command(int code, std::int64_t value) {
+long AudioWindowStandIn::command(int code, std::int64_t value) {
     DBusMessage* m =
         dbus_message_new_method_call(ipc::kAudioDaemonBusName, ipc::kAudioDaemonObjectPath,
                                      ipc::kAudioDaemonInterface, ipc::kAudioCommandMethod);
@@ -116,7 +116,7 @@ long AudioWindowStub::command(int code, std::int64_t value) {
     return call(m);
 }
 
-long AudioWindowStub::styleColour(int red, int green, int blue) {
+long AudioWindowStandIn::styleColour(int red, int green, int blue) {
     DBusMessage* m =
         dbus_message_new_method_call(ipc::kAudioDaemonBusName, ipc::kAudioDaemonObjectPath,
                                      ipc::kAudioDaemonInterface, ipc::kAudioStyleColourMethod);
@@ -128,12 +128,12 @@ long AudioWindowStub::styleColour(int red, int green, int blue) {
     return call(m);
 }
 
-long AudioWindowStub::ping() {
+long AudioWindowStandIn::ping() {
     return call(dbus_message_new_method_call(ipc::kAudioDaemonBusName, ipc::kAudioDaemonObjectPath,
                                              DBUS_INTERFACE_PEER, "Ping"));
 }
 
-bool AudioWindowStub::pumpUntil(const std::function<bool()>& done,
+bool AudioWindowStandIn::pumpUntil(const std::function<bool()>& done,
                                 std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
@@ -150,7 +150,7 @@ bool AudioWindowStub::pumpUntil(const std::function<bool()>& done,
     return true;
 }
 
-std::size_t AudioWindowStub::count(StubEvent::Kind kind, std::size_t from, std::size_t to) const {
+std::size_t AudioWindowStandIn::count(WindowEvent::Kind kind, std::size_t from, std::size_t to) const {
     std::size_t n = 0;
     for (std::size_t i = from; i < events_.size() && i < to; ++i) {
         n += events_[i].kind == kind ? 1 : 0;
@@ -158,56 +158,56 @@ std::size_t AudioWindowStub::count(StubEvent::Kind kind, std::size_t from, std::
     return n;
 }
 
-std::vector<std::vector<std::uint32_t>> AudioWindowStub::spectra() const {
+std::vector<std::vector<std::uint32_t>> AudioWindowStandIn::spectra() const {
     std::vector<std::vector<std::uint32_t>> out;
-    for (const StubEvent& e : events_) {
-        if (e.kind == StubEvent::Spectrum)
+    for (const WindowEvent& e : events_) {
+        if (e.kind == WindowEvent::Spectrum)
             out.push_back(e.values);
     }
     return out;
 }
 
-std::vector<std::vector<std::uint32_t>> AudioWindowStub::colours() const {
+std::vector<std::vector<std::uint32_t>> AudioWindowStandIn::colours() const {
     std::vector<std::vector<std::uint32_t>> out;
-    for (const StubEvent& e : events_) {
-        if (e.kind == StubEvent::Colour)
+    for (const WindowEvent& e : events_) {
+        if (e.kind == WindowEvent::Colour)
             out.push_back(e.values);
     }
     return out;
 }
 
-DBusHandlerResult AudioWindowStub::onObject(DBusConnection*, DBusMessage* message, void* self) {
-    auto* stub = static_cast<AudioWindowStub*>(self);
-    for (const auto& [method, kind] : {std::pair{ipc::kAudioSpectrumMethod, StubEvent::Spectrum},
-                                       std::pair{ipc::kAudioColourMethod, StubEvent::Colour}}) {
+DBusHandlerResult AudioWindowStandIn::onObject(DBusConnection*, DBusMessage* message, void* self) {
+    auto* standIn = static_cast<AudioWindowStandIn*>(self);
+    for (const auto& [method, kind] : {std::pair{ipc::kAudioSpectrumMethod, WindowEvent::Spectrum},
+                                       std::pair{ipc::kAudioColourMethod, WindowEvent::Colour}}) {
         if (dbus_message_is_method_call(message, ipc::kAudioInputInterface, method)) {
-            StubEvent event;
+            WindowEvent event;
             event.kind = kind;
             event.values = arrayOf(message);
-            stub->events_.push_back(std::move(event));
+            standIn->events_.push_back(std::move(event));
             return DBUS_HANDLER_RESULT_HANDLED;
         }
     }
     return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
 }
 
-DBusHandlerResult AudioWindowStub::onFilter(DBusConnection*, DBusMessage* message, void* self) {
-    auto* stub = static_cast<AudioWindowStub*>(self);
+DBusHandlerResult AudioWindowStandIn::onFilter(DBusConnection*, DBusMessage* message, void* self) {
+    auto* standIn = static_cast<AudioWindowStandIn*>(self);
     const int type = dbus_message_get_type(message);
     if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN) {
-        StubEvent event;
-        event.kind = StubEvent::Reply;
+        WindowEvent event;
+        event.kind = WindowEvent::Reply;
         event.replySerial = dbus_message_get_reply_serial(message);
-        stub->events_.push_back(std::move(event));
+        standIn->events_.push_back(std::move(event));
         return DBUS_HANDLER_RESULT_HANDLED;
     }
     if (type == DBUS_MESSAGE_TYPE_ERROR) {
-        StubEvent event;
-        event.kind = StubEvent::Error;
+        WindowEvent event;
+        event.kind = WindowEvent::Error;
         event.replySerial = dbus_message_get_reply_serial(message);
         const char* name = dbus_message_get_error_name(message);
         event.error = name != nullptr ? name : "";
-        stub->events_.push_back(std::move(event));
+        standIn->events_.push_back(std::move(event));
         return DBUS_HANDLER_RESULT_HANDLED;
     }
     return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;

@@ -16,7 +16,7 @@
 
 namespace korvane::companion::test {
 
-struct StubEvent {
+struct WindowEvent {
     enum Kind { Spectrum, Colour, Reply, Error };
     Kind kind = Spectrum;
     std::uint32_t replySerial = 0;      // Reply, Error
@@ -24,13 +24,13 @@ struct StubEvent {
     std::string error;                  // Error
 };
 
-class AudioWindowStub {
+class AudioWindowStandIn {
   public:
     // Connects to $DBUS_SESSION_BUS_ADDRESS; ok() tells whether it worked.
-    AudioWindowStub();
-    ~AudioWindowStub();
-    AudioWindowStub(const AudioWindowStub&) = delete;
-    AudioWindowStub& operator=(const AudioWindowStub&) = delete;
+    AudioWindowStandIn();
+    ~AudioWindowStandIn();
+    AudioWindowStandIn(const AudioWindowStandIn&) = delete;
+    AudioWindowStandIn& operator=(const AudioWindowStandIn&) = delete;
 
     bool ok() const { return connection_ != nullptr; }
     std::string uniqueName() const;
@@ -49,8 +49,8 @@ class AudioWindowStub {
     // Dispatches until `done` or the timeout; returns done().
     bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
-    const std::vector<StubEvent>& events() const { return events_; }
-    std::size_t count(StubEvent::Kind kind, std::size_t from = 0, std::size_t to = SIZE_MAX) const;
+    const std::vector<WindowEvent>& events() const { return events_; }
+    std::size_t count(WindowEvent::Kind kind, std::size_t from = 0, std::size_t to = SIZE_MAX) const;
     std::vector<std::vector<std::uint32_t>> spectra() const;
     std::vector<std::vector<std::uint32_t>> colours() const;
 
@@ -62,7 +62,7 @@ class AudioWindowStub {
     static DBusHandlerResult onFilter(DBusConnection*, DBusMessage* message, void* self);
 
     DBusConnection* connection_ = nullptr;
-    std::vector<StubEvent> events_;
+    std::vector<WindowEvent> events_;
 };
 
 }  // namespace korvane::companion::test
