@@ -1,5 +1,7 @@
 #include "companion/audio_bus_service.h"
 
+#include "platform/ipc/dbus_error.h"
+
 #include "platform/ipc/audio_daemon_interface.h"
 #include "platform/ipc/control_client.h"
 #include "platform/ipc/window_interface.h"
@@ -35,21 +37,7 @@ constexpr const char* kIntrospection = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     " </interface>\n"
     "</node>\n";
 
-class Error {
-  public:
-    Error() { dbus_error_init(&error_); }
-    ~Error() { dbus_error_free(&error_); }
-    Error(const Error&) = delete;
-    Error& operator=(const Error&) = delete;
-    DBusError* get() { return &error_; }
-    bool isSet() const { return dbus_error_is_set(&error_) != 0; }
-    std::string text() const {
-        return isSet() && error_.message != nullptr ? error_.message : "unknown error";
-    }
-
-  private:
-    DBusError error_;
-};
+using Error = ipc::DBusErrorHolder;
 
 bool sendArray(DBusConnection* connection, const std::string& window, const char* method,
                const std::uint32_t* values, int count) {

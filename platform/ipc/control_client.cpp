@@ -1,5 +1,7 @@
 #include "platform/ipc/control_client.h"
 
+#include "platform/ipc/dbus_error.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,27 +29,7 @@ struct MessageUnref {
 };
 using Message = std::unique_ptr<DBusMessage, MessageUnref>;
 
-// DBusError that frees itself.
-class Error {
-  public:
-    Error() { dbus_error_init(&error_); }
-    ~Error() { dbus_error_free(&error_); }
-    Error(const Error&) = delete;
-    Error& operator=(const Error&) = delete;
-
-    DBusError* get() { return &error_; }
-    bool isSet() const { return dbus_error_is_set(&error_) != 0; }
-    bool is(const char* name) const { return dbus_error_has_name(&error_, name) != 0; }
-    std::string text() const {
-        if (!isSet()) {
-            return "unknown error";
-        }
-        return std::string(error_.message != nullptr ? error_.message : error_.name);
-    }
-
-  private:
-    DBusError error_;
-};
+using Error = DBusErrorHolder;
 
 LinkStatus failWith(LinkStatus status, std::string* error, std::string reason) {
     if (error != nullptr) {
