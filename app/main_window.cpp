@@ -28,6 +28,7 @@
 #include "pages/pad_page.h"
 #include "platform/files/json_document.h"
 #include "platform/log/logger.h"
+#include "platform/log/thread_name.h"
 #include "app/program_version.h"
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
@@ -135,6 +136,7 @@ CMainWnd::CMainWnd(Context context, ui::Control* root)
     holdHidden_ = context_.startHidden;
     lightOwner_.setStatusControl(root);
     context_.shell.setTrayHandler([this](int mouseMessage) { onMessage(message::kTray, 0, mouseMessage); });
+    context_.shell.setVisibilityHandler([this] { onPagesShownChanged(); });
     if (root != nullptr) {
         root->setTimerHandler([this](const ui::Notification& n) {
             context_.services.dispatcher.killTimer(*root_.get(), static_cast<int>(n.wParam));
@@ -158,6 +160,7 @@ CMainWnd::~CMainWnd() {
     // No skin window reaches a window being destroyed.
     DetachFromAll();
     context_.shell.setTrayHandler(nullptr);
+    context_.shell.setVisibilityHandler(nullptr);
     shutdown();
     if (ui::Control* root = root_.get()) {
         root->setTimerHandler(nullptr);
@@ -252,7 +255,10 @@ void CMainWnd::windowInit() {
 void CMainWnd::startThread(size_t index, std::function<void(std::stop_token)> body) {
     auto promise = std::make_shared<std::promise<void>>();
     threads_[index].done = promise->get_future();
-    threads_[index].thread = std::jthread([body = std::move(body), promise](std::stop_token stop) {
+    static constexpr const char* kNames[] = {"device watch", "music link", "", "", "", "", "", "", "light sync"};
+    const char* name = index < std::size(kNames) && kNames[index][0] != 0 ? kNames[index] : "window worker";
+    threads_[index].thread = std::jthread([body = std::move(body), promise, name](std::stop_token stop) {
+        log::nameThisThread(name);
         body(stop);
         promise->set_value();
     });
@@ -585,7 +591,28 @@ void CMainWnd::showTab(int index, bool visible, bool select) {
     onTabsChanged();
 }
 
+bool CMainWnd::pageOnScreen(const pages::DevicePage& page) const {
+    if (!windowShown()) {
+        return false;
+    }
+    for (const auto& t : tabs_) {
+        if (t->page.get() == &page) {
+            return t->selected && t->control && t->control->visible();
+        }
+    }
+    return false;
+}
+
+void CMainWnd::onPagesShownChanged() {
+    for (const auto& t : tabs_) {
+        if (t->option) {
+            t->option->pageShownChanged();
+        }
+    }
+}
+
 void CMainWnd::onTabsChanged() {
+    onPagesShownChanged();
     updateNoDevicePanel();
     lightSync_.UpdateSyncAvailability(visibleTabCount());
 }

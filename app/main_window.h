@@ -209,6 +209,7 @@ public:
     void showStatus(std::string_view text) override;
     std::optional<std::string> popupMenu(const std::vector<ui::MenuItem>& items) override;
     bool windowShown() const override { return context_.shell.isVisible() && !context_.shell.isMinimised(); }
+    bool pageOnScreen(const pages::DevicePage& page) const override;
     keys::panels::MacroRecording* macroRecording() override { return context_.macroRecording; }
 
     // SessionListener
@@ -262,6 +263,8 @@ private:
     void expandPanels(ui::Control* page);
     void setUpProfiles(Tab& tab);
     Tab* currentTab();
+    // The window or the selected tab changed: each tab paints its preview only while on screen.
+    void onPagesShownChanged();
     void onProfileButton(const ui::Notification& n);
     void showMessage(std::string_view key);
     void restoreDefaults();

@@ -1,5 +1,7 @@
 #include "app/qt_window_shell.h"
 
+#include <QEvent>
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
@@ -36,6 +38,40 @@ QtWindowShell::QtWindowShell(QWidget* window, qt::SkinLoader& skin) : window_(wi
                          }
                      });
     tray_->show();
+}
+
+namespace {
+
+// Tells the window when it was shown, hidden, minimised or restored.
+class VisibilityFilter final : public QObject {
+  public:
+    VisibilityFilter(QObject* parent, std::function<void()> handler)
+        : QObject(parent), handler_(std::move(handler)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange) {
+            handler_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> handler_;
+};
+
+}  // namespace
+
+void QtWindowShell::setVisibilityHandler(std::function<void()> handler) {
+    if (window_ == nullptr) {
+        return;
+    }
+    delete visibilityFilter_.data();
+    if (handler) {
+        visibilityFilter_ = new VisibilityFilter(window_, std::move(handler));
+        window_->installEventFilter(visibilityFilter_);
+    }
 }
 
 QtWindowShell::~QtWindowShell() {

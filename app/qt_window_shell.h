@@ -39,6 +39,7 @@ public:
     void quit(int exitCode) override;
     bool trayAvailable() const override;
     void setTrayHandler(std::function<void(int mouseMessage)> handler) override;
+    void setVisibilityHandler(std::function<void()> handler) override;
     int runModalWindow(std::string_view skinFile, const ModalSetup& setup) override;
     bool showPopupWindow(std::string_view skinFile, ui::Control* anchor, const PopupSetup& setup) override;
     std::optional<std::string> popupMenu(const std::vector<MenuItem>& items) override;
@@ -59,6 +60,7 @@ private:
     bool trayAvailable_ = false;
     bool simulatedTray_ = false;
     std::function<void(int)> trayHandler_;
+    QPointer<QObject> visibilityFilter_;
     QPointer<QSystemTrayIcon> tray_;
     // Popups that may still be open; each deletes itself when it closes.
     std::vector<QPointer<QWidget>> popups_;

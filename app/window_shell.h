@@ -54,6 +54,8 @@ public:
     // The tray icon's clicks, as the window's tray message gives them: 514 left button up,
     // 517 right button up.
     virtual void setTrayHandler(std::function<void(int mouseMessage)> handler) = 0;
+    // Called after the window was shown, hidden, minimised or restored.
+    virtual void setVisibilityHandler(std::function<void()> handler) = 0;
     // Builds the window `skinFile`, lets `setup` fill it and bind its notifications (`end`
     // closes it with a result), and runs it modally; the result (0 when closed otherwise).
     using ModalSetup = std::function<void(ui::Control* root, std::function<void(int)> end)>;

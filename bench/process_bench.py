@@ -41,9 +41,16 @@ def environment(home):
 
 
 def process_times(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime + stime
+    """CPU seconds of the live threads, from the scheduler's own nanosecond count (the clock-tick
+    figures of /proc/PID/stat are too coarse for fractions of a percent)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9
 
 
 def switches(pid):
@@ -99,7 +106,7 @@ def run_situation(korvane, devices, lines, settle, measure):
         threads = status_value(proc.pid, "Threads")
         proc.wait()
         rates = packets(trace, t0 - born, t1 - born) if os.path.exists(trace) else {}
-        return (100.0 * (c1 - c0) / HZ / (t1 - t0), (s1 - s0) / (t1 - t0), rss, threads, rates)
+        return (100.0 * (c1 - c0) / (t1 - t0), (s1 - s0) / (t1 - t0), rss, threads, rates)
 
 
 def start_time(korvane, runs=5):

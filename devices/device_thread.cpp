@@ -1,6 +1,7 @@
 #include "devices/device_thread.h"
 
 #include "platform/log/logger.h"
+#include "platform/log/thread_name.h"
 
 namespace korvane::devices {
 
@@ -11,14 +12,15 @@ DeviceThread::~DeviceThread() {
     }
 }
 
-void DeviceThread::start(std::function<void(std::stop_token)> body) {
+void DeviceThread::start(std::function<void(std::stop_token)> body, const char* name) {
     if (thread_.joinable()) {
         thread_.request_stop();
         thread_.join();
     }
     auto done = std::make_shared<Done>();
     done_ = done;
-    thread_ = std::jthread([body = std::move(body), done](std::stop_token stop) {
+    thread_ = std::jthread([body = std::move(body), done, name](std::stop_token stop) {
+        log::nameThisThread(name);
         body(stop);
         std::lock_guard lock(done->mutex);
         done->done = true;

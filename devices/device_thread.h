@@ -30,8 +30,8 @@ class DeviceThread {
     DeviceThread(const DeviceThread&) = delete;
     DeviceThread& operator=(const DeviceThread&) = delete;
 
-    // Starts `body`; a running thread is stopped first (no bound, no text).
-    void start(std::function<void(std::stop_token)> body);
+    // Starts `body` on a thread called `name`; a running thread is stopped first (no bound, no text).
+    void start(std::function<void(std::stop_token)> body, const char* name = "device worker");
     bool running() const { return thread_.joinable(); }
 
     // Asks the thread to stop, runs `wake`, waits at most `bound` and writes

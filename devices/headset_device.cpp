@@ -160,7 +160,7 @@ void CKorvaneHS6533Device::startPreview() {
             return headset::previewStepPasses(effect_.effect, effect_, state_,
                                               steps_);
         },
-        [this] { previewStep(); }, "MS灯光线程设定退出"});
+        [this] { previewStep(); }, "MS灯光线程设定退出", [this] { return previewWanted(); }});
 }
 
 void CKorvaneHS6533Device::previewStep() {

@@ -141,9 +141,12 @@ int CKorvaneKeyboardDevice::ReadDeviceLayout() {
     keyTable_ = *read.keyTable;
     ledList_ = *read.ledList;
     const int keys = read.info->keyCount();
-    layout_ = dk::buildLayout(keyTable_, std::span(ledList_).first(std::min<std::size_t>(
-                                             static_cast<std::size_t>(keys), ledList_.size())),
-                              keys);
+    auto layout = dk::buildLayout(keyTable_, std::span(ledList_).first(std::min<std::size_t>(
+                                                 static_cast<std::size_t>(keys), ledList_.size())),
+                                  keys);
+    // The frame stream reads the LED map on the light clock.
+    std::lock_guard lock(lightMutex_);
+    layout_ = std::move(layout);
     return read.result;
 }
 
@@ -152,12 +155,17 @@ int CKorvaneKeyboardDevice::ReadDeviceLayout() {
 void CKorvaneKeyboardDevice::resolveLayout() {
     const int keys = deviceInformation().keyCount();
     const std::vector<uint8_t> remembered = rememberedKeyMap(keys, dk::kKeyPositionCount);
-    layout_ = dk::resolveLayout(keyTable_,
-                                std::span(ledList_).first(std::min<std::size_t>(
-                                    static_cast<std::size_t>(std::max(keys, 0)), ledList_.size())),
-                                keys, remembered, keyList_, macroCount());
-    if (!std::equal(remembered.begin(), remembered.end(), layout_.keys.begin(), layout_.keys.end())) {
-        rememberKeyMap(keys, layout_.keys);
+    auto layout = dk::resolveLayout(keyTable_,
+                                    std::span(ledList_).first(std::min<std::size_t>(
+                                        static_cast<std::size_t>(std::max(keys, 0)), ledList_.size())),
+                                    keys, remembered, keyList_, macroCount());
+    const std::vector<uint8_t> positions(layout.keys.begin(), layout.keys.end());
+    {
+        std::lock_guard lock(lightMutex_);
+        layout_ = std::move(layout);
+    }
+    if (!std::equal(remembered.begin(), remembered.end(), positions.begin(), positions.end())) {
+        rememberKeyMap(keys, positions);
     }
 }
 
@@ -458,7 +466,7 @@ void CKorvaneKeyboardDevice::startPreview() {
             return keyboard::previewStepTicks(effect_.effect, effect_, state_,
                                               steps_);
         },
-        [this] { previewStep(); }, "KB灯光线程设定退出"});
+        [this] { previewStep(); }, "KB灯光线程设定退出", [this] { return previewWanted(); }});
 }
 
 void CKorvaneKeyboardDevice::previewStep() {

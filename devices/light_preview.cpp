@@ -10,41 +10,53 @@ namespace {
 
 // One tick of the step count.
 constexpr auto kTick = std::chrono::milliseconds(2);
-
-void run(const LightPreview::Family& family, std::stop_token stop) {
-    // The thread sleeps until its next step is due instead of counting 1 ms wake-ups.
-    auto lastStep = std::chrono::steady_clock::now();
-    for (;;) {
-        if (stop.stop_requested()) break;
-        if (!family.channelOpen()) {
-            if (!sleepFor(stop, std::chrono::milliseconds(100))) break;
-            lastStep = std::chrono::steady_clock::now();
-            continue;
-        }
-        if (family.syncActive()) {
-            // The synchronised lighting paints the device meanwhile.
-            if (!sleepFor(stop, std::chrono::milliseconds(20))) break;
-            lastStep = std::chrono::steady_clock::now();
-            continue;
-        }
-        const auto due = lastStep + kTick * std::max(1u, family.stepTicks());
-        const auto now = std::chrono::steady_clock::now();
-        if (due > now && !sleepFor(stop, std::chrono::ceil<std::chrono::milliseconds>(due - now))) break;
-        // A late step does not make the next ones run faster to catch up.
-        lastStep = std::max(due, std::chrono::steady_clock::now() - kTick);
-        family.step();
-    }
-    log::debug(family.stopText);
-}
+// While idle the preview looks again this often; the changes that end an idle spell poke the
+// clock, so this only bounds a missed one.
+constexpr auto kIdleLook = std::chrono::seconds(1);
 
 }  // namespace
 
-void LightPreview::start(Family family) {
-    thread_.start([family = std::move(family)](std::stop_token stop) { run(family, stop); });
+std::optional<LightClock::Time> LightPreview::Job::due(LightClock::Time now) {
+    if (!family_.channelOpen() || family_.syncActive() || (family_.wanted && !family_.wanted())) {
+        lastStep_.reset();
+        return now + kIdleLook;
+    }
+    if (!lastStep_) {
+        lastStep_ = now;  // the count starts again where the idle spell ends
+    }
+    return *lastStep_ + kTick * std::max(1u, family_.stepTicks());
 }
 
-ThreadStop LightPreview::stop(std::chrono::milliseconds bound) {
-    return thread_.stop(bound);
+void LightPreview::Job::run(LightClock::Time now) {
+    // A late step does not make the next ones run faster to catch up.
+    const LightClock::Time due = *lastStep_ + kTick * std::max(1u, family_.stepTicks());
+    lastStep_ = std::max(due, now - kTick);
+    family_.step();
+}
+
+LightPreview::~LightPreview() {
+    stop(std::chrono::milliseconds(0));
+}
+
+void LightPreview::start(Family family) {
+    if (job_) {
+        clock_.remove(*job_);
+        job_.reset();
+    }
+    stopText_ = family.stopText;
+    job_.emplace(std::move(family));
+    clock_.add(*job_);
+}
+
+ThreadStop LightPreview::stop(std::chrono::milliseconds /*bound*/) {
+    if (!job_) {
+        return ThreadStop::NotRunning;
+    }
+    // A step takes microseconds: the clock lets go of the job within the bound.
+    clock_.remove(*job_);
+    job_.reset();
+    log::debug(stopText_);
+    return ThreadStop::Ended;
 }
 
 }  // namespace korvane::devices

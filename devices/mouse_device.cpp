@@ -325,7 +325,7 @@ void CKorvaneMouseDevice::OnConnected() {
         preview_.start(LightPreview::Family{
             [this] { return channel_.isOpen(); }, [this] { return syncActive(); },
             [this] { return previewStepTicks(); }, [this] { previewStep(); },
-            "MS灯光线程设定退出"});
+            "MS灯光线程设定退出", [this] { return previewWanted(); }});
     }
     resendPendingWrites();
     setConnectionRead(true);

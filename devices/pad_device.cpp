@@ -153,7 +153,7 @@ void CKorvaneMousePadDevice::OnConnected() {
         preview_.start(LightPreview::Family{
             [this] { return channel_.isOpen(); }, [this] { return syncActive(); },
             [this] { return PreviewStepTicks(); }, [this] { PreviewStep(); },
-            "MS灯光线程设定退出"});
+            "MS灯光线程设定退出", [this] { return previewWanted(); }});
     }
     setConnectionRead(true);
 }

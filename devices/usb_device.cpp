@@ -91,6 +91,7 @@ void CKorvaneUSBDevice::setLightingOwner(bool owner) {
     if (owner && kind() == device::DeviceKind::Keyboard) {
         driver().takeLighting();
     }
+    LightClock::shared().poke();
 }
 
 void CKorvaneUSBDevice::clearDisplayPending() {
@@ -435,8 +436,12 @@ void CKorvaneUSBDevice::ClearReactive() {
 }
 
 void CKorvaneUSBDevice::SetLightEffect(uint32_t word1, uint32_t word2, uint32_t word3, uint32_t word4) {
-    std::lock_guard lock(lightMutex_);
-    lighting::applyLightWords(effect_, lighting::LightWords{word1, word2, word3, word4});
+    {
+        std::lock_guard lock(lightMutex_);
+        lighting::applyLightWords(effect_, lighting::LightWords{word1, word2, word3, word4});
+    }
+    // A mode the computer drives may start streaming.
+    LightClock::shared().poke();
 }
 
 void CKorvaneUSBDevice::SetAudioLight(uint32_t a, uint32_t b, uint32_t c) {

@@ -31,6 +31,7 @@
 #include "device/supported_device.h"
 #include "devices/device_host.h"
 #include "devices/device_view.h"
+#include "devices/light_clock.h"
 #include "drivers/device_driver.h"
 #include "lighting/effect_frames.h"
 #include "lighting/light_effect.h"
@@ -91,7 +92,10 @@ class CKorvaneUSBDevice : public lighting::LightingTarget, public lighting::Audi
     // The family's driver on the channel.
     virtual drivers::DeviceDriver& driver() { return baseDriver_; }
     bool isWireless() const { return wireless_.load(); }
-    void setWireless(bool wireless) { wireless_.store(wireless); }
+    void setWireless(bool wireless) {
+        wireless_.store(wireless);
+        LightClock::shared().poke();
+    }
     bool active() const { return windowActive_.load(); }
     void setWindowActive(bool active) { windowActive_.store(active); }
     bool lightingOwner() const override { return lightingOwner_.load(); }
@@ -102,7 +106,10 @@ class CKorvaneUSBDevice : public lighting::LightingTarget, public lighting::Audi
     // Only devices with a battery panel keep the flag.
     void clearDisplayPending();
     bool syncActive() const override { return syncActive_.load(); }
-    void setSyncActive(bool on) override { syncActive_.store(on); }
+    void setSyncActive(bool on) override {
+        syncActive_.store(on);
+        LightClock::shared().poke();
+    }
     bool channelOpen() const override { return channel_.isOpen(); }
     void setMainWindowValue(int value) { mainWindowValue_ = value; }
     int mainWindowValue() const { return mainWindowValue_; }
@@ -150,6 +157,13 @@ class CKorvaneUSBDevice : public lighting::LightingTarget, public lighting::Audi
     virtual void SendLightFrame();
     // Whether SendLightFrame would send anything now (any thread).
     virtual bool streamsFrames() const;
+    // Whether someone can see the preview (the page says so while the window is shown).
+    void setPreviewShown(bool shown) {
+        previewShown_.store(shown);
+        LightClock::shared().poke();
+    }
+    // The preview steps only while its frames are shown or streamed.
+    bool previewWanted() const { return previewShown_.load() || streamsFrames(); }
     void SetSyncColour(int index, uint32_t packed) override;
     virtual uint32_t GetSyncColour(int index) const;
     virtual void OnConnected() {}
@@ -268,6 +282,7 @@ class CKorvaneUSBDevice : public lighting::LightingTarget, public lighting::Audi
     std::atomic<bool> wireless_{false};
     std::atomic<bool> windowActive_{true};
     std::atomic<bool> lightingOwner_{true};
+    std::atomic<bool> previewShown_{true};
     std::atomic<bool> displayPending_{false};
     std::atomic<bool> syncActive_{false};
     std::chrono::steady_clock::time_point streamPausedUntil_{};

@@ -52,6 +52,9 @@ DevicePage::DevicePage(PageHost& host, devices::CKorvaneUSBDevice& device, ui::C
 }
 
 DevicePage::~DevicePage() {
+    if (streamAdded_) {
+        host_.lightClock().remove(stream_);
+    }
     if (device_.view() == this) {
         device_.setView(nullptr);
     }
@@ -137,28 +140,72 @@ void DevicePage::paintLightButton(int index, const lighting::LedColour& colour) 
     }
 }
 
-bool DevicePage::WantsFrames() const {
-    // The base device streams its colours whenever it owns the lighting (wired); the others
-    // say for themselves when they stream.
-    return host_.windowShown() || device_.streamsFrames();
+bool DevicePage::paintWanted() const {
+    return device_.lightingOwner() && host_.pageOnScreen(*this);
 }
 
-void DevicePage::StreamLightFrame() {
+void DevicePage::PaintLightFrame() {
     if (!device_.lightingOwner()) {
         return;
     }
-    // The stream runs every 5 ms; repainting 170 buttons that often cost most of a core, and a
-    // hidden window needs no painting at all.
-    constexpr auto kPaintInterval = std::chrono::milliseconds(33);
-    const auto now = std::chrono::steady_clock::now();
-    if (host_.windowShown() && now - lastPaint_ >= kPaintInterval) {
-        lastPaint_ = now;
-        const std::vector<lighting::LedColour> frame = device_.colours();
-        for (size_t i = 0; i < frame.size(); ++i) {
-            paintLightButton(static_cast<int>(i), frame[i]);
-        }
+    const std::vector<lighting::LedColour> frame = device_.colours();
+    for (size_t i = 0; i < frame.size(); ++i) {
+        paintLightButton(static_cast<int>(i), frame[i]);
     }
+}
+
+namespace {
+
+// Frames go out on a 5 ms grid shared by every device, so one wake-up serves them all.
+constexpr auto kFramePeriod = std::chrono::milliseconds(5);
+// While a device does not stream, the stream looks again this often; what starts streaming
+// pokes the clock, so this only bounds a missed poke.
+constexpr auto kIdleLook = std::chrono::seconds(1);
+
+devices::LightClock::Time nextFrameTime(devices::LightClock::Time now) {
+    const auto since = now.time_since_epoch();
+    return devices::LightClock::Time(since - since % kFramePeriod + kFramePeriod);
+}
+
+}  // namespace
+
+std::optional<devices::LightClock::Time> DevicePage::FrameStream::due(devices::LightClock::Time now) {
+    if (!armed.load()) {
+        return std::nullopt;
+    }
+    if (!device_.channel().isOpen()) {
+        // As the tab's stream timer: a closed channel ends it until the next connection.
+        armed.store(false);
+        next_.reset();
+        return std::nullopt;
+    }
+    if (!device_.streamsFrames()) {
+        next_.reset();
+        return now + kIdleLook;
+    }
+    if (!next_) {
+        next_ = nextFrameTime(now);
+    }
+    return *next_;
+}
+
+void DevicePage::FrameStream::run(devices::LightClock::Time now) {
     device_.SendLightFrame();
+    next_ = nextFrameTime(now);
+}
+
+void DevicePage::startFrameStream() {
+    stream_.armed.store(true);
+    if (!streamAdded_) {
+        host_.lightClock().add(stream_);
+        streamAdded_ = true;
+    } else {
+        host_.lightClock().poke();
+    }
+}
+
+bool DevicePage::frameStreamRunning() const {
+    return stream_.armed.load();
 }
 
 void DevicePage::ShowSubPage(int type) {

@@ -7,8 +7,9 @@
 // UI thread only.
 #pragma once
 
+#include <atomic>
 #include <chrono>
-
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,12 +65,16 @@ class DevicePage : public devices::DeviceView {
     ui::Control* lightButton(int index) const;
     // The page's refresh: the base has nothing of its own to show.
     virtual void RefreshPage() {}
-    // Paints the light buttons from the colour array (at most at the screen's pace, about 60
-    // times a second), then has the device send it (every call).
-    virtual void StreamLightFrame();
-    // Whether the next StreamLightFrame would send anything to the device or paint the shown
-    // page; when neither, the tab need not call it every few milliseconds.
-    virtual bool WantsFrames() const;
+    // Paints the light buttons from the colour array; the tab calls it at the screen's pace
+    // while the page is on screen.
+    virtual void PaintLightFrame();
+    // Whether the page is on screen with a preview to paint.
+    bool paintWanted() const;
+    // Sends the colour array to the device on the light clock, every 5 ms while the device
+    // streams (on its cable, owning the lighting), until its channel closes. The tab starts it
+    // at each connection.
+    void startFrameStream();
+    bool frameStreamRunning() const;
     // Selects the sub-pages of "device_function_switch" and "device_key_function_switch".
     virtual void ShowSubPage(int type);
     int subPageType() const { return subPageType_; }
@@ -111,8 +116,20 @@ class DevicePage : public devices::DeviceView {
     ui::ControlRef keyFunctionSwitch_;
     bool switchesLooked_ = false;
     int subPageType_ = 0;
-    // When the light buttons were last painted (steady clock).
-    std::chrono::steady_clock::time_point lastPaint_{};
+
+    class FrameStream final : public devices::LightClock::Job {
+      public:
+        explicit FrameStream(devices::CKorvaneUSBDevice& device) : device_(device) {}
+        std::optional<devices::LightClock::Time> due(devices::LightClock::Time now) override;
+        void run(devices::LightClock::Time now) override;
+        std::atomic<bool> armed{false};
+
+      private:
+        devices::CKorvaneUSBDevice& device_;
+        std::optional<devices::LightClock::Time> next_;
+    };
+    FrameStream stream_{device_};
+    bool streamAdded_ = false;
 };
 
 // "argb" of a colour-array entry: the level is the alpha.

@@ -88,7 +88,9 @@ void CDeviceOptionUI::onConnect() {
     d.OnConnected();
     log::debugf("connected: %s", d.familyName().c_str());
     failCount_ = 0;
-    startTimer(timer::kStream, 5);
+    page_->startFrameStream();
+    d.setPreviewShown(page_->paintWanted());
+    startTimer(timer::kStream, d.isWireless() ? kWirelessPaintMs : kPaintMs);
     if (d.batteryPanel() && d.channel().isOpen()) {
         startTimer(timer::kPower, 50);
     }
@@ -98,16 +100,28 @@ void CDeviceOptionUI::onConnect() {
 }
 
 void CDeviceOptionUI::onStream() {
+    // The frames themselves go out on the light clock; this timer paints the preview, only
+    // while the page is on screen.
     devices::CKorvaneUSBDevice& d = page_->device();
-    // Nothing to send and nothing to paint: look again a little later instead of every 5 ms.
-    constexpr int kIdleCheckMs = 100;
-    if (!page_->WantsFrames()) {
-        if (d.channel().isOpen()) startTimer(timer::kStream, d.isWireless() ? 500 : kIdleCheckMs);
+    if (!d.channel().isOpen() || !page_->paintWanted()) {
+        d.setPreviewShown(false);
         return;
     }
-    page_->StreamLightFrame();
-    if (d.channel().isOpen()) {
-        startTimer(timer::kStream, d.isWireless() ? 500 : 5);
+    page_->PaintLightFrame();
+    startTimer(timer::kStream, d.isWireless() ? kWirelessPaintMs : kPaintMs);
+}
+
+void CDeviceOptionUI::pageShownChanged() {
+    if (page_ == nullptr) {
+        return;
+    }
+    devices::CKorvaneUSBDevice& d = page_->device();
+    const bool paint = d.channel().isOpen() && page_->paintWanted();
+    d.setPreviewShown(paint);
+    if (paint && !timerRunning(timer::kStream) && page_->frameStreamRunning()) {
+        startTimer(timer::kStream, 0);
+    } else if (!paint) {
+        killTimer(timer::kStream);
     }
 }
 

@@ -7,8 +7,9 @@ class Dispatcher;
 }
 
 // The device tab ("DeviceOption"): the header of a device page in the tab row.
-// Its timers drive the device object: connect, stream light frames, resync,
-// power polling and the reachability poll of a wireless device.
+// Its timers drive the device object: connect, paint the light preview, resync,
+// power polling and the reachability poll of a wireless device. The light frames themselves
+// are streamed on the light clock (devices/light_clock.h), started here at each connection.
 namespace korvane::pages {
 
 class DevicePage;
@@ -23,6 +24,10 @@ inline constexpr int kSlot16 = 1004;
 inline constexpr int kPower = 1005;
 inline constexpr int kReachability = 1007;
 }  // namespace timer
+
+// The preview is painted about 30 times a second (the wireless tab keeps its slower tick).
+inline constexpr int kPaintMs = 33;
+inline constexpr int kWirelessPaintMs = 500;
 
 // A resync request starts timer 1002 this long after the notification.
 inline constexpr int kResyncDelayMs = 50;
@@ -48,6 +53,9 @@ public:
     void killTimer(int id);
     bool timerRunning(int id) const;
     void onTimer(int id);
+    // The window was shown, hidden or minimised, or another tab was selected: the preview is
+    // painted (and stepped, unless streamed) only while the page is on screen.
+    void pageShownChanged();
 
     // Consecutive failed reachability checks at connect time (wraps at 20).
     int failCount() const { return failCount_; }

@@ -261,16 +261,16 @@ void MousePage::showPointerSettings() {
     ui::setValue(root, "double_click_slider", s.DoubleClickTime);
 }
 
-void MousePage::StreamLightFrame() {
+void MousePage::PaintLightFrame() {
     ui::Control* mirror = mirrorLed_.get();
     const int index = mirrorLedIndex();
-    if (mouse_.lightingOwner() && host_.windowShown() && mirror != nullptr && mirror->visible() && index >= 0) {
+    if (mouse_.lightingOwner() && mirror != nullptr && mirror->visible() && index >= 0) {
         const std::vector<lighting::LedColour> frame = mouse_.colours();
         if (static_cast<std::size_t>(index) < frame.size()) {
             mirror->setBackgroundColour(ledArgb(frame[static_cast<std::size_t>(index)]));
         }
     }
-    DevicePage::StreamLightFrame();
+    DevicePage::PaintLightFrame();
 }
 
 // ---------------------------------------------------------------------------

@@ -46,7 +46,7 @@ class MousePage : public DevicePage, public devices::MouseView {
     void KeysChanged() override { showKeyLabels(); }
     void RefreshPage() override;
     // Paints the mirrored LED control ("light_0_"), then the base.
-    void StreamLightFrame() override;
+    void PaintLightFrame() override;
     // The binding table, then the key buttons and the key panels.
     bool OnNotify(const ui::Notification& n) override;
 

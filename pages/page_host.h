@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/light_clock.h"
 #include "ui/popup_menu.h"
 #include "ui/ui_services.h"
 
@@ -16,6 +17,8 @@ class MacroRecording;
 }
 
 namespace korvane::pages {
+
+class DevicePage;
 
 // Plain window messages a page sends to its window.
 namespace message {
@@ -40,6 +43,10 @@ class PageHost {
     // Whether the user can see the window (shown and not minimised). Pages paint their previews
     // only then.
     virtual bool windowShown() const { return true; }
+    // Whether `page` is the one the window shows (shown window, selected tab).
+    virtual bool pageOnScreen(const DevicePage& /*page*/) const { return windowShown(); }
+    // The clock that steps previews and streams frames.
+    virtual devices::LightClock& lightClock() { return devices::LightClock::shared(); }
 };
 
 }  // namespace korvane::pages

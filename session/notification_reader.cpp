@@ -29,7 +29,7 @@ bool NotificationReader::open(const std::string& path) {
         }
     }
     if (open_.load()) {
-        thread_.start([this](std::stop_token stop) { run(stop); });
+        thread_.start([this](std::stop_token stop) { run(stop); }, "device events");
     }
     return open_.load();
 }

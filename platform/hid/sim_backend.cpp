@@ -64,6 +64,9 @@ struct HandleState {
     std::deque<QueuedReport> queue;
     uint64_t cancelGeneration = 0;
     bool closed = false;
+    // Its reader waits here: woken by its own queue, cancel, close or unplug, not by every
+    // report another handle of the device sends.
+    std::condition_variable readable;
 };
 
 class BusHost final : public VirtualDeviceHost {
@@ -104,7 +107,7 @@ struct BusDevice : std::enable_shared_from_this<BusDevice> {
     bool gateBusy = false;
     std::thread::id gateOwner;
     std::vector<HandleState*> handles;
-    std::condition_variable changed;  // queue, cancel, close, gate or unplug
+    std::condition_variable changed;  // cancel, close, gate or unplug (writers wait here)
 };
 
 }  // namespace
@@ -153,6 +156,7 @@ class SimBus {
         device.unplugged = true;
         for (HandleState* handle : device.handles) {
             handle->queue.clear();
+            handle->readable.notify_all();
         }
         std::erase_if(devices, [&](const auto& d) { return d.get() == &device; });
         ++generation;
@@ -229,8 +233,8 @@ class SimBus {
                 if (queue.size() > SimBackend::kInputQueueDepth) {
                     queue.pop_front();
                 }
+                handle->readable.notify_all();
             }
-            device.changed.notify_all();
             traceCopy = trace;
             path = iface->infos[collectionIndex].path;
         }
@@ -325,9 +329,9 @@ class SimDeviceHandle final : public Device {
                 wakeAt = queue.front().readyAt;
             }
             if (wakeAt) {
-                device_->changed.wait_until(lock, *wakeAt);
+                state_.readable.wait_until(lock, *wakeAt);
             } else {
-                device_->changed.wait(lock);
+                state_.readable.wait(lock);
             }
         }
     }
@@ -351,6 +355,7 @@ class SimDeviceHandle final : public Device {
         if (!state_.closed) {
             ++state_.cancelGeneration;
             device_->changed.notify_all();
+            state_.readable.notify_all();
         }
     }
 
@@ -363,6 +368,7 @@ class SimDeviceHandle final : public Device {
         state_.queue.clear();
         std::erase(device_->handles, &state_);
         device_->changed.notify_all();
+        state_.readable.notify_all();
     }
 
   private:

@@ -162,8 +162,9 @@ TEST(MouseThreads, PreviewFillsTheColoursAndEveryThreadStopsWithinItsBound) {
     // The shipped profile's mode 1 turns the wheel: the colours change by themselves.
     const std::vector<lighting::LedColour> first = rig.mouse->colours();
     ASSERT_TRUE(waitFor(rig.host.dispatcher_, [&] { return rig.mouse->colours() != first; }));
-    // Streaming paints the light buttons and the mirrored LED, and sends the frame.
-    rig.mousePage->StreamLightFrame();
+    // The page paints the light buttons and the mirrored LED; the device sends the frame.
+    rig.mousePage->PaintLightFrame();
+    rig.mouse->SendLightFrame();
     EXPECT_NE(rig.page->find("light_0_")->backgroundColour(), 0u);
     EXPECT_FALSE(rig.recorder.packets(0x12).empty());
 

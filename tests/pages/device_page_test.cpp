@@ -123,7 +123,7 @@ TEST(ShowSubPage, SelectsPagesByTypeAndKind) {
     }
 }
 
-TEST(StreamLightFrame, PaintsButtonsOnlyForTheOwner) {
+TEST(PaintLightFrame, PaintsButtonsOnlyForTheOwner) {
     TestHost host;
     CKorvaneUSBDevice device(host);
     auto page = makePage();
@@ -134,15 +134,15 @@ TEST(StreamLightFrame, PaintsButtonsOnlyForTheOwner) {
     view.BindPage();
     device.SetSyncColour(3, 0x80'10'20'30);  // level 0x80, blue 0x10, green 0x20, red 0x30
     device.setLightingOwner(false);
-    view.StreamLightFrame();
+    view.PaintLightFrame();
     EXPECT_EQ(view.lightButton(3)->backgroundColour(), 0xFFFFFFFFu);  // not owner: untouched
     device.setLightingOwner(true);
     device.setWireless(true);
-    view.StreamLightFrame();
+    view.PaintLightFrame();
     EXPECT_EQ(view.lightButton(3)->backgroundColour(), 0x80302010u);
     view.lightButton(3)->setVisible(false);
     device.SetSyncColour(3, 0);
-    view.StreamLightFrame();
+    view.PaintLightFrame();
     EXPECT_EQ(view.lightButton(3)->backgroundColour(), 0x80302010u);  // hidden buttons keep theirs
 }
 
@@ -217,7 +217,9 @@ TEST(DeviceTab, ClosedWiredDeviceConnectsButDoesNotKeepStreaming) {
     f.host.dispatcher_.advance(1);
     EXPECT_EQ(f.device.calls, std::vector<std::string>{"connect"});
     f.host.dispatcher_.advance(100);
-    EXPECT_EQ(f.device.streams, 1);  // closed channel: the stream timer is not restarted
+    f.host.clock.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(f.device.streams, 0);  // closed channel: nothing is streamed or painted
+    EXPECT_FALSE(f.page.frameStreamRunning());
     EXPECT_FALSE(f.tab.timerRunning(timer::kPower));  // power polling needs an open channel
     EXPECT_TRUE(f.host.dispatcher_.idle());
 }
@@ -243,11 +245,13 @@ TEST(DeviceTab, OfflineWirelessDeviceRetriesEveryThreeSeconds) {
     EXPECT_TRUE(f.tabControl.visible());
     ASSERT_GE(f.device.calls.size(), 2u);
     EXPECT_EQ(f.device.calls.back(), "connect");
-    // Wireless streams every 500 ms and polls reachability every 3 s after 2 s.
+    // Wireless sends no frames (they never go over the 2.4 GHz link) and polls reachability
+    // every 3 s after 2 s.
     f.device.calls.clear();
-    int before = f.device.streams;
     f.host.dispatcher_.advance(1000);
-    EXPECT_EQ(f.device.streams - before, 2);
+    f.host.clock.advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(f.device.streams, 0);
+    EXPECT_TRUE(f.page.frameStreamRunning());
     f.host.dispatcher_.advance(1000);
     EXPECT_EQ(f.device.calls, std::vector<std::string>{"online"});
     f.device.online = false;
@@ -263,7 +267,15 @@ TEST(DeviceTab, WiredOpenDeviceStreamsEveryFiveMsAndPollsPower) {
     f.tab.startTimer(timer::kConnect, 500);
     f.host.dispatcher_.advance(500);
     f.host.dispatcher_.advance(100);
+    f.host.clock.advance(std::chrono::milliseconds(100));
     EXPECT_EQ(f.device.streams, 20);
+    // Not the owner of the lighting: nothing is sent, and the stream waits for it again.
+    f.device.setLightingOwner(false);
+    f.host.clock.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(f.device.streams, 20);
+    f.device.setLightingOwner(true);
+    f.host.clock.advance(std::chrono::milliseconds(1000));
+    EXPECT_GE(f.device.streams, 21);
     EXPECT_EQ(std::count(f.device.calls.begin(), f.device.calls.end(), "power"), 1);
     f.host.dispatcher_.advance(5000);
     EXPECT_EQ(std::count(f.device.calls.begin(), f.device.calls.end(), "power"), 2);

@@ -46,9 +46,11 @@ TEST(PadPage, BindsItsFifteenLightsAndPaintsThemFromTheFrame) {
         e.Blue = 0x56;
     });
     rig.pad->PreviewStep();
-    rig.padPage->StreamLightFrame();
+    rig.padPage->PaintLightFrame();
     EXPECT_EQ(rig.padPage->lightButton(14)->backgroundColour(), 0xFF123456u);
-    // The same frame went to the pad as light data.
+    // The same frame goes to the pad as light data on the next tick of the frame stream.
+    rig.padPage->startFrameStream();
+    rig.host.clock.advance(std::chrono::milliseconds(5));
     bool streamed = false;
     for (const auto& w : rig.recorder.writes()) {
         streamed = streamed || (w.bytes.size() > 3 && w.bytes[3] == 0x12);

@@ -1,6 +1,6 @@
 // The window as device objects and their pages see it, for tests: a bus handed in, a manual
 // dispatcher, message boxes and file dialogs without a window, the English texts of the skin
-// (or none), a 2560 × 1440 screen; window messages and status lines are recorded.
+// (or none), a 2560 × 1440 screen, a manual light clock; window messages and status lines are recorded.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,7 @@ class TestPageHost : public devices::DeviceHost, public pages::PageHost {
         return menuAnswer;
     }
     keys::panels::MacroRecording* macroRecording() override { return recording; }
+    devices::LightClock& lightClock() override { return clock; }
 
     struct Sent {
         int message;
@@ -64,6 +65,8 @@ class TestPageHost : public devices::DeviceHost, public pages::PageHost {
     // What openAudioChip hands out (nullptr: no sound card).
     std::shared_ptr<audiochip::AudioChipLibrary> audioChip;
     ui::ManualDispatcher dispatcher_;
+    // The pages' frame streams run on this one only when a test moves its time on.
+    devices::LightClock clock{devices::LightClock::Mode::Manual};
     ui::MemoryMessageBox messageBox;
     ui::MemoryFileDialog fileDialog;
     ui::Language language;
