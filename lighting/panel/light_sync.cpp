@@ -63,6 +63,7 @@ bool LightSync::StartSameMode(LightingTarget* current, ScreenSize screen) {
             commitLightEffect(*device, effect, screen);
         }
     }
+    wakeEngine();
     return true;
 }
 
@@ -85,8 +86,17 @@ void LightSync::UpdateSyncAvailability(int deviceCount) {
 
 bool LightSync::waitFor(const std::stop_token& stop, int ms) {
     std::unique_lock lock(waitMutex_);
-    wake_.wait_for(lock, stop, std::chrono::milliseconds(ms), [] { return false; });
+    wake_.wait_for(lock, stop, std::chrono::milliseconds(ms), [this] { return woken_; });
+    woken_ = false;
     return stop.stop_requested();
+}
+
+void LightSync::wakeEngine() {
+    {
+        std::lock_guard lock(waitMutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
 }
 
 bool LightSync::anySynchronised() const {
@@ -138,10 +148,10 @@ LightSync::Pass LightSync::runPass() {
 void LightSync::run(std::stop_token stop) {
     ticker_ = SyncTicker{0, clock_()};
     for (;;) {
-        if (waitFor(stop, 1)) {
-            break;
-        }
-        if (runPass() == Pass::Idle && waitFor(stop, 1000)) {
+        // While nothing follows the synchronised lighting the thread sleeps until the
+        // same-mode action starts it (the long bound only covers a device list change).
+        const int wait = runPass() == Pass::Idle ? kIdleWaitMs : 1;
+        if (waitFor(stop, wait)) {
             break;
         }
     }

@@ -57,6 +57,8 @@ class LightSync {
   private:
     // Waits up to `ms`; true when `stop` was requested.
     bool waitFor(const std::stop_token& stop, int ms);
+    void wakeEngine();
+    static constexpr int kIdleWaitMs = 10000;
     bool anySynchronised() const;
     void paint(const SyncEmit& colour);
 
@@ -74,6 +76,7 @@ class LightSync {
     SyncCounters counters_;
     std::mutex waitMutex_;
     std::condition_variable_any wake_;
+    bool woken_ = false;  // guarded by waitMutex_
 };
 
 // The body of the main window's lighting synchronisation thread (thread slot 8).
