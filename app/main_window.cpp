@@ -29,6 +29,8 @@
 #include "platform/files/json_document.h"
 #include "platform/log/logger.h"
 #include "platform/log/thread_name.h"
+
+#include <malloc.h>
 #include "app/program_version.h"
 #include "ui/control_lookup.h"
 #include "ui/control_name.h"
@@ -685,6 +687,8 @@ void CMainWnd::restoreAndRaise() {
         shownOnce_ = true;
         // The start-up benchmark waits for this line.
         log::debug("window shown");
+        // Building the window's skin freed much more than it keeps; give it back.
+        malloc_trim(0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QCoreApplication>
 #include <QUiLoader>
 #include <QVBoxLayout>
 
@@ -52,10 +53,30 @@ class SkinLoader::Loader : public QUiLoader {
     const CustomWidgetFactory& factory_;
 };
 
+namespace {
+
+// Designer's widget plugins (Qt Quick's among them), which the loader would load as it is made,
+// are used by no skin file and would bring several megabytes of libraries into every window.
+std::unique_ptr<QUiLoader> makeLoaderWithoutPlugins(const std::function<std::unique_ptr<QUiLoader>()>& make) {
+    const QStringList paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    std::unique_ptr<QUiLoader> loader = make();
+    QCoreApplication::setLibraryPaths(paths);
+    return loader;
+}
+
+}  // namespace
+
+std::unique_ptr<SkinLoader::Loader> SkinLoader::makeLoader(const CustomWidgetFactory& factory) {
+    std::unique_ptr<QUiLoader> made =
+        makeLoaderWithoutPlugins([&] { return std::make_unique<Loader>(factory); });
+    return std::unique_ptr<Loader>(static_cast<Loader*>(made.release()));
+}
+
 SkinLoader::SkinLoader(QString skinFolder, CustomWidgetFactory factory)
     : skinFolder_(std::move(skinFolder)),
       factory_(std::move(factory)),
-      loader_(std::make_unique<Loader>(factory_)) {}
+      loader_(makeLoader(factory_)) {}
 
 SkinLoader::~SkinLoader() = default;
 

@@ -53,6 +53,7 @@ class SkinLoader {
 
   private:
     class Loader;
+    static std::unique_ptr<Loader> makeLoader(const CustomWidgetFactory& factory);
 
     QString skinFolder_;
     CustomWidgetFactory factory_;
