@@ -13,7 +13,6 @@ import sys
 import tempfile
 import time
 
-HZ = os.sysconf("SC_CLK_TCK")
 ALL = "mouse,keyboard,pad,headset"
 CONNECTED = ["await-log connected: mouse", "await-log connected: keyboard",
              "await-log connected: MousePad", "await-log connected: HD"]
@@ -88,15 +87,17 @@ def packets(trace, start, end):
     return {d: n / (end - start) for d, n in sorted(per_device.items())}
 
 
-def run_situation(korvane, devices, lines, settle, measure):
+def run_situation(korvane, devices, lines, settle, measure, trace=False):
     with tempfile.TemporaryDirectory() as home:
         script = os.path.join(home, "bench.scn")
-        trace = os.path.join(home, "trace.txt")
+        trace_file = os.path.join(home, "trace.txt")
         with open(script, "w") as f:
             f.write("\n".join(["await window visible true"] + lines +
                               [f"wait {int((settle + measure + 2) * 1000)}"]) + "\n")
-        proc = subprocess.Popen([korvane, "--simulate=" + devices, "--hid-trace", trace, "--script", script],
-                                env=environment(home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        command = [korvane, "--simulate=" + devices, "--script", script]
+        if trace:
+            command[2:2] = ["--hid-trace", trace_file]
+        proc = subprocess.Popen(command, env=environment(home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         born = time.monotonic()
         time.sleep(settle)
         t0, c0, s0 = time.monotonic(), process_times(proc.pid), switches(proc.pid)
@@ -104,8 +105,9 @@ def run_situation(korvane, devices, lines, settle, measure):
         t1, c1, s1 = time.monotonic(), process_times(proc.pid), switches(proc.pid)
         rss = status_value(proc.pid, "VmRSS") / 1024
         threads = status_value(proc.pid, "Threads")
+        proc.kill()
         proc.wait()
-        rates = packets(trace, t0 - born, t1 - born) if os.path.exists(trace) else {}
+        rates = packets(trace_file, t0 - born, t1 - born) if os.path.exists(trace_file) else {}
         return (100.0 * (c1 - c0) / (t1 - t0), (s1 - s0) / (t1 - t0), rss, threads, rates)
 
 
@@ -140,7 +142,9 @@ def main():
     print(f"{'situation':58} {'CPU %':>7} {'target':>7} {'wake/s':>7} {'RSS MB':>7} {'threads':>7}  packets/s")
     rss4 = None
     for name, devices, lines, target, note in SITUATIONS:
-        cpu, wakes, rss, threads, rates = run_situation(korvane, devices, lines, settle, measure)
+        # The wire trace costs time of its own: the packets are counted in a second, traced run.
+        cpu, wakes, rss, threads, _ = run_situation(korvane, devices, lines, settle, measure)
+        rates = run_situation(korvane, devices, lines, settle, 3.0, trace=True)[4] if devices else {}
         if devices == ALL and rss4 is None:
             rss4 = rss
         rate_text = ", ".join(f"{d} {r:.0f}" for d, r in rates.items()) or "-"
