@@ -16,6 +16,10 @@ import sys
 import tempfile
 import time
 
+# The benchmark's private home (offscreen, simulated devices, no network, no companion).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench"))
+from process_bench import environment  # noqa: E402
+
 STREAM_RATE = 200  # frames per second to a wired device
 # Timer slack and an occasional lock hand-over; a second 5 ms timer on one thread (400/s) or
 # a 1 ms poll (1000/s) is well above it.
@@ -56,17 +60,6 @@ def wakeups(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass
     return counts
-
-
-def environment(home):
-    env = dict(os.environ)
-    for name in ("data", "config", "run"):
-        os.makedirs(os.path.join(home, name), mode=0o700, exist_ok=True)
-    env.update(XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_RUNTIME_DIR=os.path.join(home, "run"), QT_QPA_PLATFORM="offscreen",
-               KORVANE_AUDIO_PROGRAM="", KORVANE_UPDATE_URL="http://127.0.0.1:1/api/", LANG="C.UTF-8")
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    return env
 
 
 def run_case(korvane, devices, lines, limit):
