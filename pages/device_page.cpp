@@ -83,6 +83,7 @@ void DevicePage::BindPage() {
     const int leds = device_.ledCount();
     keyButtons_.assign(static_cast<size_t>(keys), ui::ControlRef());
     lightButtons_.assign(static_cast<size_t>(leds), ui::ControlRef());
+    painted_.assign(static_cast<size_t>(leds), std::nullopt);
     if (pageXml_.empty()) {
         device_.setKeyCount(0);
         device_.setLedCount(0);
@@ -134,9 +135,13 @@ void DevicePage::paintLightButton(int index, const lighting::LedColour& colour) 
     if (button == nullptr || !button->visible()) {
         return;
     }
+    // Only this page paints its light buttons: what it painted last is known without asking
+    // the control (a property look-up and a parse per button per frame).
     const ui::Argb argb = ledArgb(colour);
-    if (button->backgroundColour() != argb) {
+    std::optional<ui::Argb>& painted = painted_[static_cast<size_t>(index)];
+    if (painted != argb) {
         button->setBackgroundColour(argb);
+        painted = argb;
     }
 }
 

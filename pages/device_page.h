@@ -112,6 +112,7 @@ class DevicePage : public devices::DeviceView {
     lighting::panel::CLightControlUI* lightPanel_ = nullptr;
     std::vector<ui::ControlRef> keyButtons_;
     std::vector<ui::ControlRef> lightButtons_;
+    std::vector<std::optional<ui::Argb>> painted_;  // per light button, what it was given last
     ui::ControlRef functionSwitch_;
     ui::ControlRef keyFunctionSwitch_;
     bool switchesLooked_ = false;
