@@ -1,5 +1,7 @@
 #include "lighting/panel/light_sync.h"
 
+#include <algorithm>
+
 #include <chrono>
 
 #include "lighting/panel/light_control.h"
@@ -150,7 +152,7 @@ void LightSync::run(std::stop_token stop) {
     for (;;) {
         // While nothing follows the synchronised lighting the thread sleeps until the
         // same-mode action starts it (the long bound only covers a device list change).
-        const int wait = runPass() == Pass::Idle ? kIdleWaitMs : 1;
+        const int wait = runPass() == Pass::Idle ? kIdleWaitMs : std::max(1, msUntilSyncClockMoves());
         if (waitFor(stop, wait)) {
             break;
         }

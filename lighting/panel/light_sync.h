@@ -45,8 +45,9 @@ class LightSync {
     void setSyncState(SyncClass syncClass, const SyncSource& source);
 
     // ---- the engine ----
-    // The thread body: runs until `stop` is requested (noticed within a 1 ms slice or during
-    // a 1 s idle sleep).
+    // The thread body: runs until `stop` is requested (noticed at once). Between passes it waits
+    // until the engine's clock next moves on; while nobody is synchronised it sleeps until the
+    // same-mode action wakes it.
     void run(std::stop_token stop);
 
     enum class Pass { Idle, Counted, Stepped };

@@ -149,12 +149,23 @@ bool syncTickDue(SyncTicker& ticker, std::uint64_t nowMs, std::uint8_t syncClass
     return true;
 }
 
-std::uint64_t syncClockMs() {
+namespace {
+constexpr std::uint64_t kSyncClockTickUs = 15625;
+
+std::uint64_t steadyMicroseconds() {
     using namespace std::chrono;
-    const auto us = static_cast<std::uint64_t>(
-        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-    constexpr std::uint64_t kTickUs = 15625;
-    return us / kTickUs * kTickUs / 1000;
+    return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+}  // namespace
+
+std::uint64_t syncClockMs() {
+    return steadyMicroseconds() / kSyncClockTickUs * kSyncClockTickUs / 1000;
+}
+
+int msUntilSyncClockMoves() {
+    const std::uint64_t us = steadyMicroseconds();
+    const std::uint64_t left = kSyncClockTickUs - us % kSyncClockTickUs;
+    return static_cast<int>((left + 999) / 1000);
 }
 
 }  // namespace korvane::lighting::panel

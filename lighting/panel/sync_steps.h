@@ -93,5 +93,8 @@ bool syncTickDue(SyncTicker& ticker, std::uint64_t nowMs, std::uint8_t syncClass
 // second), the granularity the step periods are counted in (Speed 0 steps about every 437 ms,
 // Speed 4 about every 109 ms).
 std::uint64_t syncClockMs();
+// Milliseconds (rounded up, at least 1) until syncClockMs() next moves on: the engine waits
+// that long between passes instead of looking every millisecond.
+int msUntilSyncClockMoves();
 
 }  // namespace korvane::lighting::panel

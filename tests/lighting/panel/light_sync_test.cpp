@@ -281,6 +281,16 @@ TEST(SyncTiming, TheEngineClockAdvancesInSixtyFourthsOfASecond) {
         const std::uint64_t tick = (v * 1000 + 15624) / 15625;
         EXPECT_EQ(tick * 15625 / 1000, v);
     }
+    // The engine sleeps until the clock moves on: never longer than one tick, and after that
+    // wait the clock has moved.
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t before = syncClockMs();
+        const int wait = msUntilSyncClockMoves();
+        EXPECT_GE(wait, 1);
+        EXPECT_LE(wait, 16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        EXPECT_GT(syncClockMs(), before);
+    }
 }
 
 // The engine's passes, with a clock the test moves.
