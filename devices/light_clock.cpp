@@ -10,7 +10,10 @@ LightClock::LightClock(Mode mode) : mode_(mode) {}
 
 LightClock::~LightClock() {
     if (thread_.joinable()) {
-        thread_.request_stop();
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
         wake_.notify_all();
         thread_.join();
     }
@@ -28,7 +31,7 @@ void LightClock::add(Job& job) {
     }
     ++pokes_;
     if (mode_ == Mode::Thread && !thread_.joinable()) {
-        thread_ = std::jthread([this](std::stop_token stop) { loop(stop); });
+        thread_ = std::thread([this] { loop(); });
         threadId_ = thread_.get_id();
     }
     wake_.notify_all();
@@ -103,21 +106,22 @@ std::optional<LightClock::Time> LightClock::pass(Time now) {
     return next;
 }
 
-void LightClock::loop(std::stop_token stop) {
+void LightClock::loop() {
     log::nameThisThread("light clock");
-    while (!stop.stop_requested()) {
+    for (;;) {
         std::uint64_t seen = 0;
         {
             std::lock_guard lock(mutex_);
+            if (stopping_) return;
             seen = pokes_;
         }
         const std::optional<Time> next = pass(std::chrono::steady_clock::now());
         std::unique_lock lock(mutex_);
-        const auto poked = [&] { return pokes_ != seen; };
+        const auto woken = [&] { return stopping_ || pokes_ != seen; };
         if (next) {
-            wake_.wait_until(lock, stop, *next, poked);
+            wake_.wait_until(lock, *next, woken);
         } else {
-            wake_.wait(lock, stop, poked);
+            wake_.wait(lock, woken);
         }
     }
 }

@@ -56,11 +56,12 @@ class LightClock {
   private:
     // Runs the due jobs of one pass; returns the earliest next due time.
     std::optional<Time> pass(Time now);
-    void loop(std::stop_token stop);
+    void loop();
 
     const Mode mode_;
     mutable std::mutex mutex_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;  // a plain one: the stop is a flag under mutex_
+    bool stopping_ = false;
     std::condition_variable passDone_;
     std::vector<Job*> jobs_;
     std::uint64_t membership_ = 0;  // counts removals
@@ -70,7 +71,7 @@ class LightClock {
     std::uint64_t pokes_ = 0;
     Time manualNow_{};
     std::thread::id threadId_;
-    std::jthread thread_;
+    std::thread thread_;
 };
 
 }  // namespace korvane::devices
