@@ -1,15 +1,38 @@
 #include "platform/qt/select_panel.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRubberBand>
 
 #include "platform/qt/device_key_button.h"
 #include "platform/qt/notification_bridge.h"
+#include "platform/qt/skin_style.h"
 #include "ui/notification.h"
 
 namespace korvane::qt {
 
 SelectPanel::SelectPanel(QWidget* parent) : QWidget(parent) {}
+
+void SelectPanel::paintEvent(QPaintEvent* /*event*/) {
+    const QString text = property("bkimage").toString();
+    if (text.isEmpty()) {
+        return;
+    }
+    if (text != drawingText_ || size() != drawingSize_) {
+        drawingText_ = text;
+        drawingSize_ = size();
+        drawing_ = skinPixmap(this, text, size());
+        const qreal ratio = devicePixelRatioF();
+        if (!drawing_.isNull() && drawing_.deviceIndependentSize().toSize() != size()) {
+            drawing_ = drawing_.scaled(size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            drawing_.setDevicePixelRatio(ratio);
+        }
+    }
+    if (!drawing_.isNull()) {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, drawing_);
+    }
+}
 
 QList<DeviceKeyButton*> SelectPanel::buttons() const {
     return findChildren<DeviceKeyButton*>();

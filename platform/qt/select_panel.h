@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
@@ -16,6 +17,7 @@ class DeviceKeyButton;
 
 class SelectPanel : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("korvaneOwnBackgroundImage", "true")
 
   public:
     explicit SelectPanel(QWidget* parent = nullptr);
@@ -26,10 +28,15 @@ class SelectPanel : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     QList<DeviceKeyButton*> buttons() const;
 
+    // The drawing ("bkimage") at the panel's size, made when the image or the size changes.
+    QPixmap drawing_;
+    QString drawingText_;
+    QSize drawingSize_;
     QRubberBand* band_ = nullptr;
     QPoint origin_;
     bool dragging_ = false;

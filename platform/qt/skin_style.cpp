@@ -163,6 +163,10 @@ bool paintsOwnBackground(const QWidget* widget) {
     return widget->metaObject()->indexOfClassInfo("korvaneOwnBackground") >= 0;
 }
 
+bool paintsOwnBackgroundImage(const QWidget* widget) {
+    return widget->metaObject()->indexOfClassInfo("korvaneOwnBackgroundImage") >= 0;
+}
+
 void applySkinDecoration(QWidget* widget) {
     if (widget == nullptr) {
         return;
@@ -177,7 +181,7 @@ void applySkinDecoration(QWidget* widget) {
         declarations << QStringLiteral("background-color: #%1;")
                             .arg(static_cast<qulonglong>(*colour), 8, 16, QLatin1Char('0'));
     }
-    if (!background.isEmpty()) {
+    if (!background.isEmpty() && !paintsOwnBackgroundImage(widget)) {
         declarations << QStringLiteral("border-image: %1;").arg(cssUrl(background));
     }
     if (!foreground.isEmpty()) {

@@ -37,5 +37,9 @@ void applySkinDecoration(QWidget* widget);
 // applySkinDecoration for `root` and every widget below it that has a look attribute.
 void applySkinDecorationTree(QWidget* root);
 bool paintsOwnBackground(const QWidget* widget);
+// Widgets whose class carries "korvaneOwnBackgroundImage" draw their "bkimage" themselves (from
+// a picture made once per size) instead of through a style sheet's border-image, which scales
+// the image again for every repaint behind their animated children.
+bool paintsOwnBackgroundImage(const QWidget* widget);
 
 }  // namespace korvane::qt
