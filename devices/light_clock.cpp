@@ -65,13 +65,14 @@ std::optional<LightClock::Time> LightClock::pass(Time now) {
     {
         std::lock_guard lock(mutex_);
         passJobs_ = jobs_;
-        membership = membership_;
+        membership = membership_.load();
         inPass_ = true;
     }
     const auto stillThere = [&](Job* job) {
-        // Only a job's own run can remove jobs during a pass; look only when one did.
+        // Removals are rare: take the lock and look only when one happened during this pass.
+        if (membership_.load() == membership) return true;
         std::lock_guard lock(mutex_);
-        return membership_ == membership || std::find(jobs_.begin(), jobs_.end(), job) != jobs_.end();
+        return std::find(jobs_.begin(), jobs_.end(), job) != jobs_.end();
     };
     const auto at = [&] { return mode_ == Mode::Manual ? now : std::chrono::steady_clock::now(); };
     passDue_.assign(passJobs_.size(), std::nullopt);

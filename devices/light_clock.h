@@ -6,6 +6,7 @@
 // Tests use the manual mode: no thread, a virtual time moved on by advance().
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -64,7 +65,7 @@ class LightClock {
     bool stopping_ = false;
     std::condition_variable passDone_;
     std::vector<Job*> jobs_;
-    std::uint64_t membership_ = 0;  // counts removals
+    std::atomic<std::uint64_t> membership_{0};  // counts removals (changed under mutex_)
     std::vector<Job*> passJobs_;     // the pass's copy of jobs_ (clock thread only)
     std::vector<std::optional<Time>> passDue_;
     bool inPass_ = false;
